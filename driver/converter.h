@@ -1,0 +1,16 @@
+// The command line and the token loop.
+#pragma once
+
+namespace morvik {
+
+/// The program name used in messages.
+inline constexpr const char* kProgramName = "morvik";
+
+/// Reads the arguments after the program name: "-n" turns numbering on,
+/// anything else is complained about on standard output and ignored.
+void handle_command_line(int argc, const char* const* argv);
+
+/// Converts all of standard input; returns 0 when the input is exhausted.
+int run_converter();
+
+}  // namespace morvik

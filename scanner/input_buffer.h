@@ -1,0 +1,64 @@
+// The scanner's window on standard input: block reads (or one line at a time
+// from a terminal), the unfinished token carried across refills, the one-byte
+// look-ahead, and the fatal conditions of reading.
+#pragma once
+
+#include <cstddef>
+
+namespace morvik {
+
+/// Room for text in the buffer; a token and the look-ahead it needs must fit.
+inline constexpr std::size_t kCapacity = 16384;
+/// The largest single read from a non-interactive input.
+inline constexpr std::size_t kMaxRead = 8192;
+/// Bytes after the valid data that stop every run loop of the matcher.
+inline constexpr std::size_t kEndMarkers = 2;
+/// The end-marker byte: a line feed, which belongs to no run of bytes.
+inline constexpr char kEndMarker = '\n';
+
+/// Where the bytes come from. `read` stores up to `size` bytes at `dst` and
+/// returns how many it stored, 0 at the end of the input, -1 on a read error.
+/// `interactive` asks for one line at a time, read byte by byte.
+struct InputSource {
+  long (*read)(void* context, char* dst, std::size_t size);
+  void* context;
+  bool interactive;
+};
+
+/// The one buffer of the run. Offsets count from `storage`.
+struct InputBuffer {
+  char* storage = nullptr;        ///< kCapacity + kEndMarkers bytes
+  std::size_t data_length = 0;    ///< valid bytes in storage
+  std::size_t token_start = 0;    ///< where the token being matched begins
+  std::size_t scan_position = 0;  ///< how far the matcher has consumed
+  bool interactive = false;       ///< read line by line (a terminal)
+  bool end_pending = false;       ///< the input ended with text still unmatched
+  bool stream_ended = false;      ///< a read reported end of input; never read again
+};
+
+enum class RefillResult { MoreData, EndOfInput, LastText };
+
+/// The buffer, created on first use from standard input unless a source was set.
+InputBuffer& input_buffer();
+
+/// Moves the pending text (token start to data end) to the front and reads
+/// more after it. Calls fatal_error when the pending text leaves no room.
+RefillResult refill();
+
+/// The byte after the current scan position, or -1 at the end of the input.
+/// Consumes nothing, though a refill may move the token within storage.
+int peek_char();
+
+/// Writes `message` and a line feed to standard error and ends the run with
+/// status 2; what was already written to standard output stays written.
+[[noreturn]] void fatal_error(const char* message);
+
+/// Replaces the input (tests and fuzzing): the buffer starts empty again.
+void set_input_source(InputSource source);
+
+/// What fatal_error does after writing its message; the default flushes
+/// standard output and exits with status 2. Tests install one that throws.
+using FatalHandler = void (*)(const char* message);
+void set_fatal_handler(FatalHandler handler);
+
+}  // namespace morvik

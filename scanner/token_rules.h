@@ -1,0 +1,74 @@
+// The division of the input into tokens by a fixed table of rules.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace morvik {
+
+/// The kinds of token, in the priority order of their rules: at equal
+/// length the earlier kind wins.
+enum class TokenKind {
+  LeadingSpaces,     ///< spaces at the start of a line
+  SpaceRun,          ///< two or more spaces inside a line
+  TabRun,            ///< one or more tabs
+  LineEnd,           ///< one line feed
+  CommentDelimiter,  ///< "(*" or "*)"
+  Operator,          ///< one of kOperators
+  Keyword,           ///< one of kKeywords
+  Word,              ///< an identifier, a symbol run, or any other single byte
+};
+inline constexpr std::size_t kTokenKindCount = 8;
+
+/// A matched token. `text` points into the input buffer and stays valid only
+/// until the next call of next_token.
+struct Token {
+  TokenKind kind;
+  const char* text;
+  std::size_t length;
+
+  std::string_view view() const { return {text, length}; }
+};
+
+/// The name of a kind, for messages and tests.
+std::string_view token_kind_name(TokenKind kind);
+
+/// The operator spellings.
+inline constexpr std::array<std::string_view, 21> kOperators = {
+    "!", "(", ")", ",", ":", ";", "=", "?", "[", "]", "_",
+    "->", ":=", "=>", ">>", "[>", "[]", "]|", "|[", "||", "|||",
+};
+
+/// The keyword spellings: each keyword in lower case and in its one mixed-case form.
+inline constexpr std::array<std::string_view, 76> kKeywords = {
+    "accept",        "Accept",        "actualizedby", "ActualizedBy", "any",
+    "Any",           "behavior",      "Behavior",     "behaviour",    "Behaviour",
+    "choice",        "Choice",        "endlib",       "EndLib",       "endproc",
+    "EndProc",       "endspec",       "EndSpec",      "endtype",      "EndType",
+    "eqns",          "Eqns",          "exit",         "Exit",         "for",
+    "For",           "forall",        "ForAll",       "formaleqns",   "FormalEqns",
+    "formalopns",    "FormalOpns",    "formalsorts",  "FormalSorts",  "hide",
+    "Hide",          "i",             "I",            "in",           "In",
+    "is",            "Is",            "let",          "Let",          "library",
+    "Library",       "noexit",        "NoExit",       "of",           "Of",
+    "ofsort",        "OfSort",        "opnnames",     "OpnNames",     "opns",
+    "Opns",          "par",           "Par",          "process",      "Process",
+    "renamedby",     "RenamedBy",     "sortnames",    "SortNames",    "sorts",
+    "Sorts",         "specification", "Specification", "stop",        "Stop",
+    "type",          "Type",          "using",        "Using",        "where",
+    "Where",
+};
+
+/// True when `text` is exactly one of the keyword spellings.
+bool is_keyword(std::string_view text);
+
+/// Matches the next token of standard input into `token`; false at the end
+/// of the input.
+bool next_token(Token& token);
+
+/// Forgets the matcher's own state (tests and fuzzing), so that the next
+/// token is matched as at the start of a line.
+void reset_matcher();
+
+}  // namespace morvik

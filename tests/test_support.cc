@@ -1,0 +1,63 @@
+#include "tests/test_support.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "driver/converter.h"
+#include "scanner/input_buffer.h"
+#include "writer/layout.h"
+#include "writer/output.h"
+
+namespace morvik::testing {
+namespace {
+
+long read_memory(void* context, char* dst, std::size_t size) {
+  auto& input = *static_cast<MemoryInput*>(context);
+  const std::size_t n = std::min({size, input.chunk, input.data.size() - input.position});
+  std::memcpy(dst, input.data.data() + input.position, n);
+  input.position += n;
+  return static_cast<long>(n);
+}
+
+bool append_to_string(void* context, const char* data, std::size_t size) {
+  static_cast<std::string*>(context)->append(data, size);
+  return true;
+}
+
+[[noreturn]] void throw_fatal(const char* message) { throw FatalError(message); }
+
+}  // namespace
+
+void start_run(MemoryInput& input, bool interactive) {
+  set_fatal_handler(throw_fatal);
+  set_input_source({read_memory, &input, interactive});
+  reset_matcher();
+  reset_layout();
+}
+
+std::vector<std::pair<TokenKind, std::size_t>> tokens_of(std::string_view text, std::size_t chunk) {
+  MemoryInput input{text, chunk};
+  start_run(input);
+  std::vector<std::pair<TokenKind, std::size_t>> result;
+  Token token;
+  while (next_token(token)) result.emplace_back(token.kind, token.length);
+  return result;
+}
+
+std::string convert(std::string_view text, bool numbered, std::size_t chunk) {
+  MemoryInput input{text, chunk};
+  std::string output;
+  start_run(input);
+  set_output_sink({append_to_string, &output, false});
+  if (numbered) number_lines();
+  try {
+    run_converter();
+  } catch (const FatalError&) {
+    flush_output();
+    throw;
+  }
+  flush_output();
+  return output;
+}
+
+}  // namespace morvik::testing

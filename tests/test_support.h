@@ -1,0 +1,36 @@
+// Runs the scanner and writer on text held in memory.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "scanner/token_rules.h"
+
+namespace morvik::testing {
+
+/// Thrown instead of exiting when the scanner meets a fatal condition.
+struct FatalError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+/// Input delivered in reads of at most `chunk` bytes.
+struct MemoryInput {
+  std::string_view data;
+  std::size_t chunk;
+  std::size_t position = 0;
+};
+
+/// Makes `input` the scanner's input and forgets all state of earlier runs.
+void start_run(MemoryInput& input, bool interactive = false);
+
+/// The kinds and lengths of the tokens of `text`.
+std::vector<std::pair<TokenKind, std::size_t>> tokens_of(std::string_view text, std::size_t chunk = 8192);
+
+/// The LaTeX for `text`; numbered lines with `numbered`.
+std::string convert(std::string_view text, bool numbered = false, std::size_t chunk = 8192);
+
+}  // namespace morvik::testing

@@ -1,0 +1,106 @@
+// What each piece of input becomes in LaTeX.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/test_support.h"
+
+namespace morvik {
+namespace {
+
+using testing::convert;
+
+struct Case {
+  std::string_view input;
+  std::string_view output;
+};
+
+void check(const std::vector<Case>& cases, bool numbered = false) {
+  for (const Case& c : cases) {
+    EXPECT_EQ(convert(c.input, numbered), c.output) << "input: " << ::testing::PrintToString(std::string(c.input));
+  }
+}
+
+TEST(Writer, IndentationAndTabStops) {
+  check({
+      {"  hide a in\n", R"(\hspace{1.0em}{\bf hide} a {\bf in}\\)" "\n"},
+      {" one\n", R"(\hspace{0.5em}one\\)" "\n"},
+      {"   three\n", R"(\hspace{1.5em}three\\)" "\n"},
+      {"\tstop\n", R"(\hspace{4.0em}{\bf stop}\\)" "\n"},
+      {"\t x\n", R"(\hspace{4.0em} x\\)" "\n"},
+      {"x  y\n", R"(x\>y\\)" "\n"},
+      {"a  b" + std::string(20, ' ') + "c\n", R"(a\>b\>\>c\\)" "\n"},
+      {"    a  b\n", R"(\hspace{2.0em}a\>b\\)" "\n"},
+      {"x  y\tz\n", R"(x\>yz\\)" "\n"},
+      {"    \n", R"(\\)" "\n"},
+      {"x \t \n", R"(x \> \\)" "\n"},  // single spaces inside a line are words
+      {"x \n", R"(x \\)" "\n"},
+      {std::string(17, ' ') + "q\n", R"(\hspace{8.5em}q\\)" "\n"},
+      {"last", "last"},
+      {"", ""},
+  });
+}
+
+TEST(Writer, LineNumbers) {
+  check({{"a\n\nb\n", R"(a\`\footnotesize1\\)" "\n" R"(\`\footnotesize2\\)" "\n" R"(b\`\footnotesize3\\)" "\n"}},
+        true);
+}
+
+TEST(Writer, Escapes) {
+  check({
+      {"#$%&{}\n", R"(\#\$\%\&\{\}\\)" "\n"},
+      {"<>|\n", R"($<$$>$$|$\\)" "\n"},
+      {"a-b\n", R"(a$-$b\\)" "\n"},
+      {"(* a-b *)\n", R"((* a-b *)\\)" "\n"},
+      {"~^\\\n", R"($\sim$\^{}$\backslash$\\)" "\n"},
+      {"a_b a__b\n", R"(a\_\,b a\_\,\_\,b\\)" "\n"},
+      {"-->\n", R"($-$$-$$>$\\)" "\n"},
+      {"<>\n", R"($<$$>$\\)" "\n"},
+      {"x\r\n", "x\r" R"(\\)" "\n"},
+      {"\"'@`.\n", R"("'@`.\\)" "\n"},
+      {std::string_view("\0\x80\xff\n", 4), std::string_view("\0\x80\xff\\\\\n", 6)},
+  });
+}
+
+TEST(Writer, CommentMode) {
+  check({
+      {"(* (* x *) - *) -\n", R"((* (* x *) - *) $-$\\)" "\n"},
+      {"(* -> *)\n", R"((* {\map} *)\\)" "\n"},
+      {"(* process *) process\n", R"((* process *) {\bf process}\\)" "\n"},
+      {"x *) exit\nexit\n(* exit\n", R"(x *) exit\\)" "\n" R"(exit\\)" "\n" R"((* {\bf exit}\\)" "\n"},
+  });
+}
+
+TEST(Writer, KeywordsAndOperators) {
+  check({
+      {"    process\n", R"(\hspace{2.0em}{\bf process}\\)" "\n"},
+      {"accept Accept EndProc accepted ACCEPT Endproc i i1\n",
+       R"({\bf accept} {\bf Accept} {\bf EndProc} accepted ACCEPT Endproc {\bf i} i1\\)" "\n"},
+      {":= => >> [> || ||| ]| |[ [] -> _\n",
+       R"({\bec} {\imp} {\ena} {\dis} $||$ $|||$ $]|$ $|[$ {\cho} {\map} \_\,\\)" "\n"},
+      {"x ! ( ) , : ; = ? [ ]\n", R"(x ! ( ) , : ; = ? [ ]\\)" "\n"},
+      {"(* := [] *)\n", R"((* {\bec} {\cho} *)\\)" "\n"},
+      {"x:=  y\n", R"(x{\bec}\>y\\)" "\n"},  // := moves the columns by 2
+  });
+}
+
+// A line break \\ takes a following "*" or "[" as its own argument, even
+// across the line feed, so such a line start is kept apart by {}.
+TEST(Writer, LineStartsThatLaTeXWouldSwallow) {
+  check({
+      {"(* a\n*)\n", R"((* a\\)" "\n" R"({}*)\\)" "\n"},
+      {"[x > 0] -> stop\n", R"({}[x $>$ 0] {\map} {\bf stop}\\)" "\n"},
+      {"** x\n", R"({}** x\\)" "\n"},
+      {"  [x]\n", R"(\hspace{1.0em}[x]\\)" "\n"},
+      {"\t*)\n", R"(\hspace{4.0em}*)\\)" "\n"},
+      {"[] a\n", R"({\cho} a\\)" "\n"},
+      {"[> a\n", R"({\dis} a\\)" "\n"},
+      {"a [x\n", R"(a [x\\)" "\n"},
+      {"+*)\n", R"(+*)\\)" "\n"},
+  });
+  check({{"[x]\n", R"({}[x]\`\footnotesize1\\)" "\n"}}, true);
+}
+
+}  // namespace
+}  // namespace morvik

@@ -1,0 +1,51 @@
+// Keeps the output line in step with the input line: indentation, gaps to
+// tab stops, and the line ends with or without numbers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "scanner/token_rules.h"
+
+namespace morvik {
+
+/// Tab stops of the enclosing tabbing environment lie every kTabWidth columns.
+inline constexpr std::int64_t kTabWidth = 8;
+
+/// The state of the current output line. Columns count source bytes (tabs
+/// expanded), never output characters. 64-bit, so that no input is too long.
+struct LayoutState {
+  std::int64_t input_column = 0;       ///< columns of the input line consumed
+  std::int64_t output_column = 0;      ///< column the output is known to have reached; 0 while nothing is written
+  std::int64_t tab_stops_emitted = 0;  ///< "\>" written since the line began
+  std::int32_t in_comment = 0;         ///< 1 between comment delimiters
+  std::int64_t line_number = 0;        ///< next number to print; 0 when numbering is off
+};
+
+/// The one layout state of the run.
+LayoutState& layout_state();
+
+/// Turns line numbering on, starting at 1.
+void number_lines();
+
+/// Before a token is written: brings the output up to the input column, with
+/// "\hspace" at the start of a line and tab-stop advances within it.
+void align_output();
+
+/// align_output for a token whose rendering begins with `first_written`; at
+/// the very start of an unindented line it also guards "[" and "*" from the
+/// previous line break.
+void start_text(char first_written);
+
+/// After a token is written: both columns move on by its source length.
+void advance_columns(std::size_t length);
+
+/// Handlers: blanks and tabs only move the input column; a line feed ends the line.
+void handle_blanks(const Token& token);
+void handle_tabs(const Token& token);
+void end_line(const Token& token);
+
+/// Back to the state at the start of a run (tests and fuzzing).
+void reset_layout();
+
+}  // namespace morvik

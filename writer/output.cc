@@ -1,0 +1,100 @@
+#include "writer/output.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace morvik {
+namespace {
+
+bool write_standard_output(void*, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(STDOUT_FILENO, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+constexpr std::size_t kOutputSize = 1 << 16;
+
+char buffer[kOutputSize];
+std::size_t used = 0;
+bool sink_chosen = false;
+OutputSink sink{write_standard_output, nullptr, false};
+
+void choose_default_sink() {
+  sink.line_buffered = ::isatty(STDOUT_FILENO) == 1;
+  sink_chosen = true;
+}
+
+[[noreturn]] void write_failed(int error) {
+  std::fprintf(stderr, "morvik: write error: %s\n", std::strerror(error));
+  std::_Exit(2);
+}
+
+void send(const char* data, std::size_t size) {
+  if (!sink_chosen) choose_default_sink();
+  if (!sink.write(sink.context, data, size)) write_failed(errno);
+}
+
+}  // namespace
+
+void flush_output() {
+  if (used == 0) return;
+  const std::size_t n = used;
+  used = 0;  // a failed write must not be retried by a later flush
+  send(buffer, n);
+}
+
+void put(std::string_view text) {
+  if (text.size() > kOutputSize - used) {
+    flush_output();
+    if (text.size() > kOutputSize) {
+      send(text.data(), text.size());
+      return;
+    }
+  }
+  std::memcpy(buffer + used, text.data(), text.size());
+  used += text.size();
+}
+
+void put_char(char c) {
+  if (used == kOutputSize) flush_output();
+  buffer[used++] = c;
+}
+
+void put_line_feed() {
+  put_char('\n');
+  if (!sink_chosen) choose_default_sink();
+  if (sink.line_buffered) flush_output();
+}
+
+void put_decimal(long long value) {
+  char digits[24];
+  char* end = digits + sizeof digits;
+  char* p = end;
+  unsigned long long v = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                   : static_cast<unsigned long long>(value);
+  do {
+    *--p = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  if (value < 0) *--p = '-';
+  put({p, static_cast<std::size_t>(end - p)});
+}
+
+void set_output_sink(OutputSink new_sink) {
+  used = 0;
+  sink = new_sink;
+  sink_chosen = true;
+}
+
+}  // namespace morvik
