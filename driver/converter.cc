@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "driver/plain_run.h"
 #include "scanner/token_rules.h"
 #include "writer/escape.h"
 #include "writer/layout.h"
@@ -49,6 +50,15 @@ void handle_command_line(int argc, const char* const* argv) {
 }
 
 int run_converter() {
+  Token token;
+  for (;;) {
+    convert_plain_run();
+    if (!next_token(token)) return 0;
+    kHandlers[static_cast<std::size_t>(token.kind)](token);
+  }
+}
+
+int run_converter_token_by_token() {
   Token token;
   while (next_token(token)) kHandlers[static_cast<std::size_t>(token.kind)](token);
   return 0;

@@ -13,4 +13,8 @@ void handle_command_line(int argc, const char* const* argv);
 /// Converts all of standard input; returns 0 when the input is exhausted.
 int run_converter();
 
+/// The same conversion with every token matched and handled on its own,
+/// without the shortcut for plain text; tests compare the two.
+int run_converter_token_by_token();
+
 }  // namespace morvik

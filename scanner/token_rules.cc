@@ -1,9 +1,9 @@
 #include "scanner/token_rules.h"
 
-#include <algorithm>
 #include <cstdint>
 
 #include "scanner/input_buffer.h"
+#include "scanner/spellings.h"
 
 namespace morvik {
 namespace {
@@ -76,31 +76,11 @@ constexpr std::array<std::uint8_t, 256> kRunBits = [] {
 static_assert(kRunBits[static_cast<unsigned char>(kEndMarker)] == 0);
 static_assert(kSymbolChars.size() == 18);
 
-// ---------------------------------------------------------------------------
-// Keywords: an open-addressing table over a cheap hash, filled at compile time.
+constexpr SpellingTable kKeywordTable(kKeywords);
+constexpr SpellingTable kOperatorTable(kOperators);
 
-constexpr std::size_t kKeywordSlots = 256;
-constexpr std::size_t kLongestKeyword = 13;
-
-constexpr std::size_t keyword_hash(std::string_view s) {
-  const auto first = static_cast<unsigned char>(s.front());
-  const auto last = static_cast<unsigned char>(s.back());
-  return (first * 5u + last * 3u + s.size() * 11u) % kKeywordSlots;
-}
-
-// Each slot holds 1 + the index of a keyword, or 0 when empty.
-constexpr std::array<std::uint8_t, kKeywordSlots> kKeywordSlot = [] {
-  std::array<std::uint8_t, kKeywordSlots> t{};
-  for (std::size_t k = 0; k < kKeywords.size(); ++k) {
-    std::size_t h = keyword_hash(kKeywords[k]);
-    while (t[h] != 0) h = (h + 1) % kKeywordSlots;
-    t[h] = static_cast<std::uint8_t>(k + 1);
-  }
-  return t;
-}();
-
-static_assert(std::all_of(kKeywords.begin(), kKeywords.end(),
-                          [](std::string_view k) { return k.size() <= kLongestKeyword; }));
+static_assert(kKeywordTable.find("EndProc") >= 0 && kKeywordTable.find("Endproc") < 0);
+static_assert(kOperatorTable.find("|||") >= 0 && kOperatorTable.find("|") < 0);
 
 // ---------------------------------------------------------------------------
 // The matcher.
@@ -172,9 +152,7 @@ std::size_t match(std::uint8_t start, TokenKind& kind) {
         if (peek_char() == ')') --n;
       }
       const std::string_view text(in.storage + in.token_start, n);
-      kind = std::find(kOperators.begin(), kOperators.end(), text) != kOperators.end()
-                 ? TokenKind::Operator
-                 : TokenKind::Word;
+      kind = kOperatorTable.find(text) >= 0 ? TokenKind::Operator : TokenKind::Word;
       return n;
     }
     case kOpenParen:
@@ -223,13 +201,7 @@ std::string_view token_kind_name(TokenKind kind) {
   return "?";  // not reached
 }
 
-bool is_keyword(std::string_view text) {
-  if (text.empty() || text.size() > kLongestKeyword) return false;
-  for (std::size_t h = keyword_hash(text); kKeywordSlot[h] != 0; h = (h + 1) % kKeywordSlots) {
-    if (kKeywords[kKeywordSlot[h] - 1] == text) return true;
-  }
-  return false;
-}
+bool is_keyword(std::string_view text) { return kKeywordTable.find(text) >= 0; }
 
 bool next_token(Token& token) {
   InputBuffer& in = input_buffer();

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include <unistd.h>
 
@@ -23,10 +22,6 @@ bool write_standard_output(void*, const char* data, std::size_t size) {
   return true;
 }
 
-constexpr std::size_t kOutputSize = 1 << 16;
-
-char buffer[kOutputSize];
-std::size_t used = 0;
 bool sink_chosen = false;
 OutputSink sink{write_standard_output, nullptr, false};
 
@@ -47,28 +42,23 @@ void send(const char* data, std::size_t size) {
 
 }  // namespace
 
+OutputBuffer output_buffer{output_buffer.data, output_buffer.data + OutputBuffer::kSize, {}};
+
 void flush_output() {
-  if (used == 0) return;
-  const std::size_t n = used;
-  used = 0;  // a failed write must not be retried by a later flush
-  send(buffer, n);
+  OutputBuffer& out = output_buffer;
+  const std::size_t n = static_cast<std::size_t>(out.cursor - out.data);
+  out.cursor = out.data;  // a failed write must not be retried by a later flush
+  if (n > 0) send(out.data, n);
 }
 
-void put(std::string_view text) {
-  if (text.size() > kOutputSize - used) {
-    flush_output();
-    if (text.size() > kOutputSize) {
-      send(text.data(), text.size());
-      return;
-    }
+void put_slow(std::string_view text) {
+  flush_output();
+  if (text.size() > OutputBuffer::kSize) {
+    send(text.data(), text.size());
+    return;
   }
-  std::memcpy(buffer + used, text.data(), text.size());
-  used += text.size();
-}
-
-void put_char(char c) {
-  if (used == kOutputSize) flush_output();
-  buffer[used++] = c;
+  std::memcpy(output_buffer.cursor, text.data(), text.size());
+  output_buffer.cursor += text.size();
 }
 
 void put_line_feed() {
@@ -92,7 +82,7 @@ void put_decimal(long long value) {
 }
 
 void set_output_sink(OutputSink new_sink) {
-  used = 0;
+  output_buffer.cursor = output_buffer.data;
   sink = new_sink;
   sink_chosen = true;
 }

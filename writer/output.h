@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 namespace morvik {
@@ -15,9 +16,35 @@ struct OutputSink {
   bool line_buffered;  ///< pass each line on as soon as its line feed is written
 };
 
+/// The output buffer. Every put below stays inside it or makes room first.
+struct OutputBuffer {
+  static constexpr std::size_t kSize = std::size_t{1} << 17;
+  char* cursor;     ///< where the next byte goes
+  char* limit;      ///< the end of the buffer
+  char data[kSize];
+};
+extern OutputBuffer output_buffer;
+
+/// Writes out the buffer so that `size` more bytes fit, or writes `text`
+/// directly when it is larger than the buffer.
+void put_slow(std::string_view text);
+
 /// Appends bytes to the output.
-void put(std::string_view text);
-void put_char(char c);
+inline void put(std::string_view text) {
+  OutputBuffer& out = output_buffer;
+  if (text.size() > static_cast<std::size_t>(out.limit - out.cursor)) {
+    put_slow(text);
+    return;
+  }
+  std::memcpy(out.cursor, text.data(), text.size());
+  out.cursor += text.size();
+}
+
+inline void put_char(char c) {
+  OutputBuffer& out = output_buffer;
+  if (out.cursor == out.limit) put_slow({});
+  *out.cursor++ = c;
+}
 
 /// Appends a line feed, and passes the line on when output is line-buffered.
 void put_line_feed();

@@ -1,16 +1,24 @@
 #include "writer/symbols.h"
 
+#include "scanner/spellings.h"
 #include "writer/escape.h"
 #include "writer/layout.h"
 #include "writer/output.h"
 
 namespace morvik {
+namespace {
+
+constexpr SpellingTable kRenderedOperators = [] {
+  std::array<std::string_view, kOperatorRenderings.size()> texts{};
+  for (std::size_t k = 0; k < texts.size(); ++k) texts[k] = kOperatorRenderings[k].text;
+  return SpellingTable(texts);
+}();
+
+}  // namespace
 
 std::string_view operator_latex(std::string_view text) {
-  for (const OperatorRendering& r : kOperatorRenderings) {
-    if (r.text == text) return r.latex;
-  }
-  return text;
+  const int k = kRenderedOperators.find(text);
+  return k >= 0 ? kOperatorRenderings[static_cast<std::size_t>(k)].latex : text;
 }
 
 void write_operator(const Token& token) {
