@@ -1,0 +1,18 @@
+#!/bin/sh
+# Formats the manual page with every groff warning enabled; any message on
+# standard error fails the test.  Exit status 77: groff is missing.
+#
+#   man.sh MANPAGE
+
+set -u
+page=$1
+command -v groff >/dev/null 2>&1 || { echo "groff not found: skipped"; exit 77; }
+
+messages=$(groff -man -Tutf8 -ww -z "$page" 2>&1 >/dev/null)
+status=$?
+if [ $status -ne 0 ] || [ -n "$messages" ]; then
+  echo "groff (status $status) on $page:"
+  echo "$messages"
+  exit 1
+fi
+echo "groff: no warnings for $page"
