@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "driver/plain_run.h"
+#include "driver/fast_path.h"
 #include "scanner/token_rules.h"
 #include "writer/escape.h"
 #include "writer/layout.h"
@@ -13,20 +13,21 @@
 namespace morvik {
 namespace {
 
-using Handler = void (*)(const Token&);
-
-// Indexed by TokenKind, in its order.
-constexpr std::array<Handler, kTokenKindCount> kHandlers = {
-    handle_blanks,             // LeadingSpaces
-    handle_blanks,             // SpaceRun
-    handle_tabs,               // TabRun
-    end_line,                  // LineEnd
-    handle_comment_delimiter,  // CommentDelimiter
-    handle_operator,           // Operator
-    handle_keyword,            // Keyword
-    handle_word,               // Word
-};
-static_assert(static_cast<std::size_t>(TokenKind::Word) + 1 == kTokenKindCount);
+// The handler for each kind of token. A switch rather than a table of
+// pointers, so that the compiler can inline the handlers into the loop; with
+// no default, it warns when a kind is left out.
+inline void handle(const Token& token) {
+  switch (token.kind) {
+    case TokenKind::LeadingSpaces:
+    case TokenKind::SpaceRun: handle_blanks(token); return;
+    case TokenKind::TabRun: handle_tabs(token); return;
+    case TokenKind::LineEnd: end_line(token); return;
+    case TokenKind::CommentDelimiter: handle_comment_delimiter(token); return;
+    case TokenKind::Operator: handle_operator(token); return;
+    case TokenKind::Keyword: handle_keyword(token); return;
+    case TokenKind::Word: handle_word(token); return;
+  }
+}
 
 void complain(std::string_view what, std::string_view argument) {
   put(kProgramName);
@@ -52,15 +53,15 @@ void handle_command_line(int argc, const char* const* argv) {
 int run_converter() {
   Token token;
   for (;;) {
-    convert_plain_run();
+    convert_common_tokens();
     if (!next_token(token)) return 0;
-    kHandlers[static_cast<std::size_t>(token.kind)](token);
+    handle(token);
   }
 }
 
 int run_converter_token_by_token() {
   Token token;
-  while (next_token(token)) kHandlers[static_cast<std::size_t>(token.kind)](token);
+  while (next_token(token)) handle(token);
   return 0;
 }
 

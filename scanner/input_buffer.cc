@@ -36,7 +36,7 @@ void create_buffer() {
     source_chosen = true;
   }
   if (the_buffer.storage == nullptr) {
-    the_buffer.storage = static_cast<char*>(std::malloc(kCapacity + kEndMarkers));
+    the_buffer.storage = static_cast<char*>(std::calloc(kCapacity + kEndMarkers + kCopySlack, 1));
     if (the_buffer.storage == nullptr) fatal_error("out of dynamic memory in yy_create_buffer()");
   }
   the_buffer.interactive = source.interactive;
@@ -94,12 +94,6 @@ RefillResult refill() {
   if (pending == 0) return RefillResult::EndOfInput;
   in.end_pending = true;
   return RefillResult::LastText;
-}
-
-int peek_char() {
-  InputBuffer& in = input_buffer();
-  if (in.scan_position == in.data_length && refill() != RefillResult::MoreData) return -1;
-  return static_cast<unsigned char>(in.storage[in.scan_position]);
 }
 
 void fatal_error(const char* message) {

@@ -1,6 +1,6 @@
 // The scanner's window on standard input: block reads (or one line at a time
-// from a terminal), the unfinished token carried across refills, the one-byte
-// look-ahead, and the fatal conditions of reading.
+// from a terminal), the unfinished token carried across refills, and the
+// fatal conditions of reading.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +15,9 @@ inline constexpr std::size_t kMaxRead = 8192;
 inline constexpr std::size_t kEndMarkers = 2;
 /// The end-marker byte: a line feed, which belongs to no run of bytes.
 inline constexpr char kEndMarker = '\n';
+/// Bytes after the end markers that are never matched but may be read, so
+/// that the text of a short token can be copied in one 16-byte move.
+inline constexpr std::size_t kCopySlack = 16;
 
 /// Where the bytes come from. `read` stores up to `size` bytes at `dst` and
 /// returns how many it stored, 0 at the end of the input, -1 on a read error.
@@ -27,7 +30,7 @@ struct InputSource {
 
 /// The one buffer of the run. Offsets count from `storage`.
 struct InputBuffer {
-  char* storage = nullptr;        ///< kCapacity + kEndMarkers bytes
+  char* storage = nullptr;        ///< kCapacity + kEndMarkers + kCopySlack bytes
   std::size_t data_length = 0;    ///< valid bytes in storage
   std::size_t token_start = 0;    ///< where the token being matched begins
   std::size_t scan_position = 0;  ///< how far the matcher has consumed
@@ -44,10 +47,6 @@ InputBuffer& input_buffer();
 /// Moves the pending text (token start to data end) to the front and reads
 /// more after it. Calls fatal_error when the pending text leaves no room.
 RefillResult refill();
-
-/// The byte after the current scan position, or -1 at the end of the input.
-/// Consumes nothing, though a refill may move the token within storage.
-int peek_char();
 
 /// Writes `message` and a line feed to standard error and ends the run with
 /// status 2; what was already written to standard output stays written.

@@ -2,54 +2,104 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace morvik {
 
-/// An open-addressing hash table over `N` spellings, filled at compile time.
-/// The hash takes the first and last byte and the length, which is enough to
-/// leave most slots of a table four times larger than the set empty, so that
-/// a text that is not in the set is usually refused after one slot.
+/// An open-addressing hash table over `N` spellings of at most 15 bytes,
+/// filled at compile time. The hash takes the first and last byte and the
+/// length, which leaves most slots of a table four times larger than the set
+/// empty, and a filter on the first byte and the length refuses most texts
+/// before the table is asked at all.
 template <std::size_t N>
 class SpellingTable {
  public:
   static constexpr std::size_t kSlots = 256;
+  static constexpr std::size_t kLongest = 15;
   static_assert(N < kSlots / 2);
 
-  constexpr explicit SpellingTable(const std::array<std::string_view, N>& spellings) : spellings_(spellings) {
+  constexpr explicit SpellingTable(const std::array<std::string_view, N>& spellings) {
     for (std::size_t k = 0; k < N; ++k) {
-      if (spellings[k].empty() || spellings[k].size() >= 64) throw "spellings are 1 to 63 bytes long";
-      lengths_[static_cast<unsigned char>(spellings[k][0])] |= std::uint64_t{1} << spellings[k].size();
-      std::size_t h = hash(spellings[k]);
+      const std::string_view s = spellings[k];
+      if (s.empty() || s.size() > kLongest) throw "spellings are 1 to 15 bytes long";
+      lengths_[static_cast<unsigned char>(s[0])] |= static_cast<std::uint16_t>(1u << s.size());
+      entries_[k] = {{pack(s, 0), pack(s, 8)}, static_cast<std::uint8_t>(s.size())};
+      std::size_t h = hash(static_cast<unsigned char>(s.front()), static_cast<unsigned char>(s.back()), s.size());
       while (slot_[h] != 0) h = (h + 1) % kSlots;
       slot_[h] = static_cast<std::uint8_t>(k + 1);
     }
   }
 
+  /// False when no spelling of `size` bytes begins with `first`.
+  constexpr bool may_contain(unsigned char first, std::size_t size) const {
+    return size <= kLongest && ((lengths_[first] >> size) & 1) != 0;
+  }
+
   /// The index of `text` among the spellings, or -1.
   constexpr int find(std::string_view text) const {
-    // Most texts are refused by their length and first byte alone.
-    if (text.empty() || text.size() >= 64) return -1;
-    if (((lengths_[static_cast<unsigned char>(text.front())] >> text.size()) & 1) == 0) return -1;
-    for (std::size_t h = hash(text); slot_[h] != 0; h = (h + 1) % kSlots) {
-      const std::string_view candidate = spellings_[slot_[h] - 1];
-      if (candidate.size() == text.size() && candidate == text) return slot_[h] - 1;
+    if (text.empty() || !may_contain(static_cast<unsigned char>(text[0]), text.size())) return -1;
+    const std::uint64_t words[2] = {pack(text, 0), pack(text, 8)};
+    return find_words(words, text);
+  }
+
+  /// The same for text that may be read 16 bytes from its start, such as a
+  /// token in the input buffer: it is compared in two 8-byte words.
+  int find_padded(const char* text, std::size_t size) const {
+    if (size == 0 || !may_contain(static_cast<unsigned char>(text[0]), size)) return -1;
+    std::uint64_t words[2];
+    std::memcpy(words, text, sizeof words);
+    words[0] &= mask(size, 0);
+    words[1] &= mask(size, 8);
+    return find_words(words, {text, size});
+  }
+
+ private:
+  struct Entry {
+    std::uint64_t words[2];
+    std::uint8_t size;
+  };
+
+  static constexpr std::size_t hash(unsigned char first, unsigned char last, std::size_t size) {
+    return (first * 5u + last * 3u + size * 11u) % kSlots;
+  }
+
+  // Bytes from `from` of `s`, as they lie in memory in one 8-byte word,
+  // zeros past the end.
+  static constexpr std::uint64_t pack(std::string_view s, std::size_t from) {
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < 8 && from + i < s.size(); ++i) {
+      const std::size_t shift = std::endian::native == std::endian::little ? 8 * i : 8 * (7 - i);
+      word |= std::uint64_t{static_cast<unsigned char>(s[from + i])} << shift;
+    }
+    return word;
+  }
+
+  // The bits of the word from `from` that hold the first `size` bytes.
+  static constexpr std::uint64_t mask(std::size_t size, std::size_t from) {
+    if (size <= from) return 0;
+    const std::size_t bytes = size - from;
+    if (bytes >= 8) return ~std::uint64_t{0};
+    const std::uint64_t low = (std::uint64_t{1} << (8 * bytes)) - 1;
+    return std::endian::native == std::endian::little ? low : ~(~std::uint64_t{0} >> (8 * bytes));
+  }
+
+  constexpr int find_words(const std::uint64_t (&words)[2], std::string_view text) const {
+    const auto first = static_cast<unsigned char>(text.front());
+    const auto last = static_cast<unsigned char>(text.back());
+    for (std::size_t h = hash(first, last, text.size()); slot_[h] != 0; h = (h + 1) % kSlots) {
+      const Entry& e = entries_[slot_[h] - 1];
+      if (e.size == text.size() && e.words[0] == words[0] && e.words[1] == words[1]) return slot_[h] - 1;
     }
     return -1;
   }
 
- private:
-  static constexpr std::size_t hash(std::string_view s) {
-    const auto first = static_cast<unsigned char>(s.front());
-    const auto last = static_cast<unsigned char>(s.back());
-    return (first * 5u + last * 3u + s.size() * 11u) % kSlots;
-  }
-
-  std::array<std::string_view, N> spellings_;
+  std::array<Entry, N> entries_{};
   std::array<std::uint8_t, kSlots> slot_{};
-  std::array<std::uint64_t, 256> lengths_{};  // bit n: a spelling of length n begins with the byte
+  std::array<std::uint16_t, 256> lengths_{};  // bit n: a spelling of n bytes begins with the byte
 };
 
 }  // namespace morvik

@@ -1,5 +1,6 @@
 #include "scanner/token_rules.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "scanner/input_buffer.h"
@@ -85,30 +86,23 @@ static_assert(kOperatorTable.find("|||") >= 0 && kOperatorTable.find("|") < 0);
 // ---------------------------------------------------------------------------
 // The matcher.
 
-bool at_line_start = true;
+bool line_start = true;
 
-// The byte `offset` bytes into the current token, reading more input when the
-// data ends there; -1 at the end of the input.
-int byte_at(std::size_t offset) {
-  InputBuffer& in = input_buffer();
-  if (in.token_start + offset == in.data_length && refill() != RefillResult::MoreData) return -1;
-  return static_cast<unsigned char>(in.storage[in.token_start + offset]);
-}
+// What a match found: a token of `length` bytes, or, with length 0, that
+// the rules need the byte at the end of the buffered text to decide.
+struct Match {
+  TokenKind kind;
+  std::size_t length;
+};
+constexpr Match kNeedMore{TokenKind::Word, 0};
+constexpr int kNoByte = -1;    // the input ends here
+constexpr int kUnknown = -2;   // the input goes on, but not yet buffered
 
-// The offset, from the token start, of the first byte at or after `offset`
-// that continues no run in `bits`; at the end of the input, the data end.
-std::size_t skip_run(std::size_t offset, std::uint8_t bits) {
-  InputBuffer& in = input_buffer();
-  for (;;) {
-    const auto* s = reinterpret_cast<const unsigned char*>(in.storage + in.token_start);
-    while (kRunBits[s[offset]] & bits) ++offset;
-    if (in.token_start + offset < in.data_length) return offset;
-    if (refill() != RefillResult::MoreData) return offset;
-  }
-}
-
-// Which rule takes the text at the token start, and how much of it. The
-// candidates are ordered longest first and, at one length, by rule; the
+// Which rule takes the text at `s`, of which the bytes up to `end` are
+// buffered (`*end` is an end marker, which continues no run); `final` says
+// that the input ends at `end`.
+//
+// The candidates are ordered longest first and, at one length, by rule; the
 // first one wins, except that a Word ending in "*" loses when ")" follows,
 // and then the next candidate is tried. So a symbol run can never swallow
 // the "*" of a closing "*)":
@@ -118,70 +112,80 @@ std::size_t skip_run(std::size_t offset, std::uint8_t bits) {
 // A run of symbols that is shortened this way cannot be shortened again: its
 // new last byte is followed by the "*" that was dropped.
 //
-// Only as many bytes are read as some rule could still use: a run is read to
+// Only as many bytes are looked at as some rule could still use: a run up to
 // the first byte that does not continue it, "(*" or "|||" not at all beyond.
-std::size_t match(std::uint8_t start, TokenKind& kind) {
-  switch (start) {
+// So the need for more input, and with it the buffer's limit, comes exactly
+// where the rules need another byte.
+Match match(const unsigned char* s, const unsigned char* end, bool final) {
+  // The byte at offset i, when the rules need to look at it.
+  const auto at = [&](std::size_t i) { return s + i < end ? int{s[i]} : final ? kNoByte : kUnknown; };
+  // The end of the run of bytes with `bits` from offset 1, or 0 when the
+  // run reaches the end of the buffered text and the input goes on.
+  const auto run = [&](std::uint8_t bits) -> std::size_t {
+    std::size_t q = 1;
+    while (kRunBits[s[q]] & bits) ++q;
+    return s + q < end || final ? q : 0;
+  };
+
+  switch (kStartClass[s[0]]) {
     case kLineFeed:
-      kind = TokenKind::LineEnd;
-      return 1;
+      return {TokenKind::LineEnd, 1};
     case kSpaceStart: {
-      const std::size_t n = skip_run(1, kSpaceBit);
-      kind = at_line_start ? TokenKind::LeadingSpaces : n > 1 ? TokenKind::SpaceRun : TokenKind::Word;
-      return n;
+      const std::size_t n = run(kSpaceBit);
+      if (n == 0) return kNeedMore;
+      return {line_start ? TokenKind::LeadingSpaces : n > 1 ? TokenKind::SpaceRun : TokenKind::Word, n};
     }
-    case kTabStart:
-      kind = TokenKind::TabRun;
-      return skip_run(1, kTabBit);
+    case kTabStart: {
+      const std::size_t n = run(kTabBit);
+      return n == 0 ? kNeedMore : Match{TokenKind::TabRun, n};
+    }
     case kLetterOrDigit: {
-      std::size_t n = skip_run(1, kIdentifierBit | kUnderscoreBit);
-      const char* text = input_buffer().storage + input_buffer().token_start;
-      while (text[n - 1] == '_') --n;  // an identifier ends in a letter or digit
-      kind = is_keyword({text, n}) ? TokenKind::Keyword : TokenKind::Word;
-      return n;
+      std::size_t n = run(kIdentifierBit | kUnderscoreBit);
+      if (n == 0) return kNeedMore;
+      while (s[n - 1] == '_') --n;  // an identifier ends in a letter or digit
+      return {is_buffered_keyword(reinterpret_cast<const char*>(s), n) ? TokenKind::Keyword : TokenKind::Word, n};
     }
     case kSymbolStart: {
-      std::size_t n = skip_run(1, kSymbolBit);
-      InputBuffer& in = input_buffer();
-      if (n == 1 && in.storage[in.token_start] == '*' && byte_at(1) == ')') {
-        kind = TokenKind::CommentDelimiter;
-        return 2;
-      }
-      if (in.storage[in.token_start + n - 1] == '*') {
-        in.scan_position = in.token_start + n;
-        if (peek_char() == ')') --n;
-      }
-      const std::string_view text(in.storage + in.token_start, n);
-      kind = kOperatorTable.find(text) >= 0 ? TokenKind::Operator : TokenKind::Word;
-      return n;
+      std::size_t n = run(kSymbolBit);
+      if (n == 0) return kNeedMore;
+      if (n == 1 && s[0] == '*' && at(1) == ')') return {TokenKind::CommentDelimiter, 2};
+      if (s[n - 1] == '*' && at(n) == ')') --n;
+      const bool op = kOperatorTable.find_padded(reinterpret_cast<const char*>(s), n) >= 0;
+      return {op ? TokenKind::Operator : TokenKind::Word, n};
     }
-    case kOpenParen:
-      kind = byte_at(1) == '*' ? TokenKind::CommentDelimiter : TokenKind::Operator;
-      return kind == TokenKind::CommentDelimiter ? 2 : 1;
-    case kColon:
-      kind = TokenKind::Operator;
-      return byte_at(1) == '=' ? 2 : 1;
+    case kOpenParen: {
+      const int next = at(1);
+      if (next == kUnknown) return kNeedMore;
+      return next == '*' ? Match{TokenKind::CommentDelimiter, 2} : Match{TokenKind::Operator, 1};
+    }
+    case kColon: {
+      const int next = at(1);
+      if (next == kUnknown) return kNeedMore;
+      return {TokenKind::Operator, next == '=' ? 2u : 1u};
+    }
     case kOpenBracket: {
-      kind = TokenKind::Operator;
-      const int next = byte_at(1);
-      return next == '>' || next == ']' ? 2 : 1;
+      const int next = at(1);
+      if (next == kUnknown) return kNeedMore;
+      return {TokenKind::Operator, next == '>' || next == ']' ? 2u : 1u};
     }
-    case kCloseBracket:
-      kind = TokenKind::Operator;
-      return byte_at(1) == '|' ? 2 : 1;
+    case kCloseBracket: {
+      const int next = at(1);
+      if (next == kUnknown) return kNeedMore;
+      return {TokenKind::Operator, next == '|' ? 2u : 1u};
+    }
     case kBar: {
-      const int next = byte_at(1);
-      kind = next == '[' || next == '|' ? TokenKind::Operator : TokenKind::Word;
-      if (next == '[') return 2;
-      if (next == '|') return byte_at(2) == '|' ? 3 : 2;
-      return 1;
+      const int next = at(1);
+      if (next == kUnknown) return kNeedMore;
+      if (next == '[') return {TokenKind::Operator, 2};
+      if (next != '|') return {TokenKind::Word, 1};
+      const int third = at(2);
+      if (third == kUnknown) return kNeedMore;
+      return {TokenKind::Operator, third == '|' ? 3u : 2u};
     }
     case kOneByteOperator:
-      kind = TokenKind::Operator;
-      return 1;
+      return {TokenKind::Operator, 1};
     default:
-      kind = TokenKind::Word;
-      return 1;
+      return {TokenKind::Word, 1};
   }
 }
 
@@ -203,21 +207,36 @@ std::string_view token_kind_name(TokenKind kind) {
 
 bool is_keyword(std::string_view text) { return kKeywordTable.find(text) >= 0; }
 
+bool is_buffered_keyword(const char* text, std::size_t length) {
+  return kKeywordTable.find_padded(text, length) >= 0;
+}
+
 bool next_token(Token& token) {
   InputBuffer& in = input_buffer();
   in.token_start = in.scan_position;
-  if (in.scan_position == in.data_length && refill() != RefillResult::MoreData) return false;
-
-  const auto first = static_cast<unsigned char>(in.storage[in.token_start]);
-  TokenKind kind;
-  const std::size_t length = match(kStartClass[first], kind);
-  // match may have refilled, which moves the token to the front of storage.
-  token = Token{kind, in.storage + in.token_start, length};
-  in.scan_position = in.token_start + length;
-  at_line_start = kind == TokenKind::LineEnd;
-  return true;
+  for (;;) {
+    if (in.token_start == in.data_length) {
+      if (refill() == RefillResult::EndOfInput) return false;
+      continue;
+    }
+    const auto* s = reinterpret_cast<const unsigned char*>(in.storage + in.token_start);
+    const Match m = match(s, reinterpret_cast<const unsigned char*>(in.storage + in.data_length), in.end_pending);
+    if (m.length > 0) {
+      token = Token{m.kind, in.storage + in.token_start, m.length};
+      in.scan_position = in.token_start + m.length;
+      line_start = m.kind == TokenKind::LineEnd;
+      return true;
+    }
+    // The rules need the byte after the buffered text: read more, or learn
+    // that the input ends, and match the token again from its start.
+    refill();
+  }
 }
 
-void reset_matcher() { at_line_start = true; }
+bool at_line_start() { return line_start; }
+
+void set_at_line_start(bool value) { line_start = value; }
+
+void reset_matcher() { line_start = true; }
 
 }  // namespace morvik

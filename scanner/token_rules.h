@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace morvik {
@@ -63,9 +64,37 @@ inline constexpr std::array<std::string_view, 76> kKeywords = {
 /// True when `text` is exactly one of the keyword spellings.
 bool is_keyword(std::string_view text);
 
+/// True when the `length` bytes at `text`, a token in the input buffer,
+/// spell a keyword. The buffer may be read 16 bytes past a token's start.
+bool is_buffered_keyword(const char* text, std::size_t length);
+
+/// Bit n of entry b: some keyword of n bytes begins with the byte b.
+inline constexpr std::array<std::uint16_t, 256> kKeywordLengths = [] {
+  std::array<std::uint16_t, 256> t{};
+  for (std::string_view k : kKeywords) {
+    if (k.size() >= 16) throw "keywords are shorter than 16 bytes";
+    t[static_cast<unsigned char>(k[0])] |= static_cast<std::uint16_t>(1u << k.size());
+  }
+  return t;
+}();
+
+/// False when no keyword of `length` bytes begins with `first`: a cheap
+/// test that refuses most identifiers before a keyword is looked up.
+inline bool might_be_keyword(unsigned char first, std::size_t length) {
+  return length < 16 && ((kKeywordLengths[first] >> length) & 1) != 0;
+}
+
 /// Matches the next token of standard input into `token`; false at the end
 /// of the input.
 bool next_token(Token& token);
+
+/// Whether the next token begins a line (at the start of the input and after
+/// a line feed), where spaces are LeadingSpaces.
+bool at_line_start();
+
+/// For code that consumes tokens past the matcher: records whether the last
+/// of them was a line feed.
+void set_at_line_start(bool value);
 
 /// Forgets the matcher's own state (tests and fuzzing), so that the next
 /// token is matched as at the start of a line.

@@ -44,14 +44,18 @@ std::vector<std::pair<TokenKind, std::size_t>> tokens_of(std::string_view text, 
   return result;
 }
 
-std::string convert(std::string_view text, bool numbered, std::size_t chunk) {
+std::string convert(std::string_view text, bool numbered, std::size_t chunk, bool token_by_token) {
   MemoryInput input{text, chunk};
   std::string output;
   start_run(input);
   set_output_sink({append_to_string, &output, false});
   if (numbered) number_lines();
   try {
-    run_converter();
+    if (token_by_token) {
+      run_converter_token_by_token();
+    } else {
+      run_converter();
+    }
   } catch (const FatalError&) {
     flush_output();
     throw;

@@ -30,7 +30,10 @@ void start_run(MemoryInput& input, bool interactive = false);
 /// The kinds and lengths of the tokens of `text`.
 std::vector<std::pair<TokenKind, std::size_t>> tokens_of(std::string_view text, std::size_t chunk = 8192);
 
-/// The LaTeX for `text`; numbered lines with `numbered`.
-std::string convert(std::string_view text, bool numbered = false, std::size_t chunk = 8192);
+/// The LaTeX for `text`; numbered lines with `numbered`. With
+/// `token_by_token`, every token goes through the token loop, without the
+/// shortcut for common tokens.
+std::string convert(std::string_view text, bool numbered = false, std::size_t chunk = 8192,
+                    bool token_by_token = false);
 
 }  // namespace morvik::testing

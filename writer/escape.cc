@@ -4,21 +4,30 @@
 #include "writer/output.h"
 
 namespace morvik {
+namespace {
+
+constexpr std::array<ShortText, 256> kEscapeText = [] {
+  std::array<ShortText, 256> t{};
+  for (std::size_t c = 0; c < t.size(); ++c) t[c] = ShortText(kEscape[c]);
+  return t;
+}();
+
+}  // namespace
 
 void write_escaped(const Token& token) {
-  const bool in_comment = layout_state().in_comment != 0;
   const char* text = token.text;
   const char* const end = text + token.length;
-  while (text < end) {
+  const bool in_comment = layout_state().in_comment != 0;
+  for (;;) {
     // Copy the run that needs no escape in one go.
     const char* run = text;
-    while (run < end && kEscape[static_cast<unsigned char>(*run)].empty()) ++run;
-    put({text, static_cast<std::size_t>(run - text)});
+    while (run < end && kEscapeText[static_cast<unsigned char>(*run)].size == 0) ++run;
+    put_padded(text, static_cast<std::size_t>(run - text));
     if (run == end) break;
     if (*run == '-' && in_comment) {
       put_char('-');
     } else {
-      put(kEscape[static_cast<unsigned char>(*run)]);
+      put(kEscapeText[static_cast<unsigned char>(*run)]);
     }
     text = run + 1;
   }

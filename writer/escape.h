@@ -13,6 +13,7 @@ namespace morvik {
 /// The hyphen's entry is its rendering outside comments.
 inline constexpr std::array<std::string_view, 256> kEscape = [] {
   std::array<std::string_view, 256> t{};
+  t.fill("");  // not a null view: GCC 12 cannot copy those in constant expressions
   t['#'] = "\\#";
   t['$'] = "\\$";
   t['%'] = "\\%";

@@ -1,5 +1,8 @@
 #include "writer/layout.h"
 
+#include <array>
+#include <string_view>
+
 #include "writer/output.h"
 
 namespace morvik {
@@ -8,8 +11,33 @@ namespace {
 LayoutState state;
 
 // "\hspace{%.1fem}" of half an em per column: the value is always a whole
-// number or a half, so it is written exactly without floating point.
+// number or a half, so it is written exactly without floating point; the
+// usual indentations are ready made.
+constexpr std::int64_t kReadyIndentations = 200;
+
+constexpr ShortText indentation_text(std::int64_t columns) {
+  char text[16] = "\\hspace{";
+  std::size_t n = 8;
+  const std::int64_t ems = columns / 2;
+  if (ems >= 10) text[n++] = static_cast<char>('0' + ems / 10);
+  text[n++] = static_cast<char>('0' + ems % 10);
+  for (char c : std::string_view(columns % 2 != 0 ? ".5em}" : ".0em}")) text[n++] = c;
+  return ShortText(std::string_view(text, n));
+}
+
+constexpr std::array<ShortText, kReadyIndentations> kIndentations = [] {
+  std::array<ShortText, kReadyIndentations> t{};
+  for (std::int64_t c = 0; c < kReadyIndentations; ++c) t[static_cast<std::size_t>(c)] = indentation_text(c);
+  return t;
+}();
+
+static_assert(kIndentations[17].view() == "\\hspace{8.5em}" && kIndentations[199].view() == "\\hspace{99.5em}");
+
 void put_indentation(std::int64_t columns) {
+  if (columns < kReadyIndentations) {
+    put(kIndentations[static_cast<std::size_t>(columns)]);
+    return;
+  }
   put("\\hspace{");
   put_decimal(columns / 2);
   put(columns % 2 != 0 ? ".5em}" : ".0em}");

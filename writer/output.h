@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -16,6 +17,10 @@ struct OutputSink {
   bool line_buffered;  ///< pass each line on as soon as its line feed is written
 };
 
+/// Short texts are copied as 16-byte blocks, which is one move instead of a
+/// call; only the text's own bytes are kept.
+inline constexpr std::size_t kShortCopy = 16;
+
 /// The output buffer. Every put below stays inside it or makes room first.
 struct OutputBuffer {
   static constexpr std::size_t kSize = std::size_t{1} << 17;
@@ -23,6 +28,20 @@ struct OutputBuffer {
   char* limit;      ///< the end of the buffer
   char data[kSize];
 };
+
+/// An output literal of at most 15 bytes, stored in a 16-byte block.
+struct ShortText {
+  char bytes[kShortCopy - 1] = {};
+  std::uint8_t size = 0;
+
+  constexpr ShortText() = default;
+  constexpr ShortText(std::string_view text) : size(static_cast<std::uint8_t>(text.size())) {
+    if (text.size() >= kShortCopy) throw "a short text has at most 15 bytes";
+    for (std::size_t i = 0; i < text.size(); ++i) bytes[i] = text[i];
+  }
+  constexpr std::string_view view() const { return {bytes, size}; }
+};
+static_assert(sizeof(ShortText) == kShortCopy);
 extern OutputBuffer output_buffer;
 
 /// Writes out the buffer so that `size` more bytes fit, or writes `text`
@@ -38,6 +57,29 @@ inline void put(std::string_view text) {
   }
   std::memcpy(out.cursor, text.data(), text.size());
   out.cursor += text.size();
+}
+
+/// Appends a short literal.
+inline void put(const ShortText& text) {
+  OutputBuffer& out = output_buffer;
+  if (out.limit - out.cursor < static_cast<std::ptrdiff_t>(kShortCopy)) {
+    put(text.view());
+    return;
+  }
+  std::memcpy(out.cursor, &text, kShortCopy);
+  out.cursor += text.size;
+}
+
+/// Appends text that may be read up to 16 bytes past its end, such as a
+/// token's text in the input buffer.
+inline void put_padded(const char* text, std::size_t size) {
+  OutputBuffer& out = output_buffer;
+  if (size > kShortCopy || out.limit - out.cursor < static_cast<std::ptrdiff_t>(kShortCopy)) {
+    put({text, size});
+    return;
+  }
+  std::memcpy(out.cursor, text, kShortCopy);
+  out.cursor += size;
 }
 
 inline void put_char(char c) {

@@ -8,11 +8,32 @@
 namespace morvik {
 namespace {
 
+constexpr std::array<ShortText, kOperatorRenderings.size()> kRenderingText = [] {
+  std::array<ShortText, kOperatorRenderings.size()> t{};
+  for (std::size_t k = 0; k < t.size(); ++k) t[k] = ShortText(kOperatorRenderings[k].latex);
+  return t;
+}();
+
 constexpr SpellingTable kRenderedOperators = [] {
   std::array<std::string_view, kOperatorRenderings.size()> texts{};
   for (std::size_t k = 0; k < texts.size(); ++k) texts[k] = kOperatorRenderings[k].text;
   return SpellingTable(texts);
 }();
+
+// The operator's rendering, or null when it is written as it stands.
+const ShortText* rendering_of(const Token& token) {
+  const int k = kRenderedOperators.find_padded(token.text, token.length);
+  return k >= 0 ? &kRenderingText[static_cast<std::size_t>(k)] : nullptr;
+}
+
+void write_rendering(const Token& token, const ShortText* rendering) {
+  if (rendering != nullptr) {
+    put(*rendering);
+  } else {
+    put_padded(token.text, token.length);
+  }
+  advance_columns(token.length);
+}
 
 }  // namespace
 
@@ -21,10 +42,7 @@ std::string_view operator_latex(std::string_view text) {
   return k >= 0 ? kOperatorRenderings[static_cast<std::size_t>(k)].latex : text;
 }
 
-void write_operator(const Token& token) {
-  put(operator_latex(token.view()));
-  advance_columns(token.length);
-}
+void write_operator(const Token& token) { write_rendering(token, rendering_of(token)); }
 
 void handle_keyword(const Token& token) {
   align_output();
@@ -35,8 +53,9 @@ void handle_keyword(const Token& token) {
 }
 
 void handle_operator(const Token& token) {
-  start_text(operator_latex(token.view())[0]);
-  write_operator(token);
+  const ShortText* rendering = rendering_of(token);
+  start_text(rendering != nullptr ? rendering->bytes[0] : token.text[0]);
+  write_rendering(token, rendering);
 }
 
 }  // namespace morvik

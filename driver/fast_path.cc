@@ -1,0 +1,298 @@
+#include "driver/fast_path.h"
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "scanner/input_buffer.h"
+#include "scanner/token_rules.h"
+#include "writer/layout.h"
+#include "writer/output.h"
+
+namespace morvik {
+namespace {
+
+// What a byte at a token start begins, as far as this shortcut goes.
+enum ByteClass : std::uint8_t {
+  kOther,          // any other token: left to the token loop
+  kLetterOrDigit,  // an identifier, perhaps a keyword
+  kSpace,          // leading spaces, a gap, or a one-byte word
+  kTab,
+  kLineFeed,
+  kPlain,          // a one-byte token written as it stands, unless the next
+                   // byte joins it to a longer token (kJoins)
+};
+
+constexpr std::string_view kSymbolChars = "#%&*+,-./<=>@\\^{}~";
+
+constexpr bool is_letter_or_digit(int c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+constexpr std::array<std::uint8_t, 256> kClass = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    // Control bytes and bytes above 127 are one-byte words written as they are.
+    if (c < ' ' || c >= 127) t[c] = kPlain;
+    if (is_letter_or_digit(c)) t[c] = kLetterOrDigit;
+  }
+  for (char c : std::string_view("\"'`!();?,.+/=@:[]")) t[static_cast<unsigned char>(c)] = kPlain;
+  t[' '] = kSpace;
+  t['\t'] = kTab;
+  t['\n'] = kLineFeed;
+  return t;
+}();
+
+// Which following bytes make a kPlain byte part of a longer token: "(*",
+// ":=", "[>", "[]", "]|", and symbol runs for the symbol characters.
+enum Follower : std::uint8_t { kStar = 1, kEquals = 2, kBracketJoiner = 4, kBar = 8, kSymbol = 16 };
+
+// All that the loop below asks of a byte, in one table so that one base
+// address serves every lookup.
+struct ByteInfo {
+  std::uint8_t kind;        // ByteClass at a token start
+  std::uint8_t joins;       // followers that join a kPlain byte to the next
+  std::uint8_t follower;    // which Follower this byte is
+  bool letter_or_digit;
+};
+
+constexpr std::array<ByteInfo, 256> kBytes = [] {
+  std::array<ByteInfo, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    t[c].kind = kClass[c];
+    t[c].letter_or_digit = is_letter_or_digit(c);
+  }
+  for (char c : kSymbolChars) {
+    t[static_cast<unsigned char>(c)].joins = kSymbol;
+    t[static_cast<unsigned char>(c)].follower = kSymbol;
+  }
+  t['*'].follower |= kStar;
+  t['='].follower |= kEquals;
+  t['>'].follower |= kBracketJoiner;
+  t[']'].follower |= kBracketJoiner;
+  t['|'].follower |= kBar;
+  t['('].joins = kStar;
+  t[':'].joins = kEquals;
+  t['['].joins = kBracketJoiner;
+  t[']'].joins = kBar;
+  return t;
+}();
+
+// Only symbols whose runs are written unchanged, and never form an operator
+// longer than one byte, may be kPlain.
+static_assert(kClass['-'] == kOther && kClass['*'] == kOther && kClass['>'] == kOther);
+static_assert(kClass[static_cast<unsigned char>(kEndMarker)] == kLineFeed);
+static_assert(!kBytes[static_cast<unsigned char>(kEndMarker)].letter_or_digit);
+
+// For two bytes in a row, what the first needs when it stands inside a
+// stretch of text tokens that are in step, and so written as they stand:
+// kPass when nothing; kStop when the token loop below must look at it (the
+// stretch may end there, or its token is not plain, or the next byte is a
+// line feed or the end marker, so that the end of the buffered text is
+// never passed); kBeforeIdentifier when a token ends there and an
+// identifier that may be a keyword begins after it.
+enum PairAction : std::uint8_t { kPass = 0, kStopHere = 1, kBeforeIdentifier = 2 };
+
+// The index of two bytes in a row: the 16-bit value that they make in memory.
+constexpr std::size_t pair_index(unsigned char first, unsigned char next) {
+  return std::endian::native == std::endian::little ? first | next << 8 : first << 8 | next;
+}
+
+constexpr bool may_begin_keyword(unsigned char c) { return (kKeywordLengths[c] & 0xfffe) != 0; }
+
+constexpr std::array<std::uint8_t, 65536> kPairAction = [] {
+  std::array<std::uint8_t, 65536> t{};
+  for (int c = 0; c < 256; ++c) {
+    for (int n = 0; n < 256; ++n) {
+      const ByteInfo& first = kBytes[c];
+      std::uint8_t action = kPass;
+      if (first.kind == kLetterOrDigit) {
+        if (n == '_') action = kStopHere;  // the identifier goes on: not plain
+      } else if (first.kind == kPlain) {
+        if (first.joins & kBytes[n].follower) action = kStopHere;
+      } else if (first.kind == kSpace) {
+        if (n == ' ') action = kStopHere;
+      } else {
+        action = kStopHere;
+      }
+      if (action == kPass && first.kind != kLetterOrDigit && may_begin_keyword(static_cast<unsigned char>(n))) {
+        action = kBeforeIdentifier;
+      }
+      if (n == '\n') action = kStopHere;
+      t[pair_index(static_cast<unsigned char>(c), static_cast<unsigned char>(n))] = action;
+    }
+  }
+  return t;
+}();
+
+// The offset of the first byte from p that needs a look, passing bytes
+// whose action has no bit of `mask`. The end marker after the buffered text
+// is a line feed, so the scan stops before the end.
+inline std::uint16_t pair_at(const unsigned char* s) {
+  std::uint16_t pair;
+  std::memcpy(&pair, s, sizeof pair);
+  return pair;
+}
+
+inline std::size_t skip_plain(const unsigned char* s, std::size_t p, std::uint8_t mask) {
+  while ((kPairAction[pair_at(s + p)] & mask) == 0) ++p;
+  return p;
+}
+
+constexpr std::uint64_t kEightSpaces = 0x2020202020202020;
+
+// The end of the run of spaces from p + 1; the end marker stops it.
+std::size_t skip_spaces(const unsigned char* s, std::size_t q) {
+  for (;;) {
+    std::uint64_t eight;
+    std::memcpy(&eight, s + q, sizeof eight);  // at most 7 bytes past the data end
+    if (eight != kEightSpaces) break;
+    q += 8;
+  }
+  while (s[q] == ' ') ++q;
+  return q;
+}
+
+// Writes the stretch of text tokens from `from` to `to` as it stands and
+// moves both columns past it.
+inline void write_stretch(const char* storage, std::size_t from, std::size_t to) {
+  put_padded(storage + from, to - from);
+  advance_columns(to - from);
+}
+
+}  // namespace
+
+void convert_common_tokens() {
+  InputBuffer& in = input_buffer();
+  LayoutState& layout = layout_state();
+  const char* const storage = in.storage;
+  const auto* s = reinterpret_cast<const unsigned char*>(storage);
+  const std::size_t end = in.data_length;
+  const bool bold = layout.in_comment == 0;
+  // Outside comments, identifiers that may be keywords are looked at.
+  const std::uint8_t mask = bold ? kStopHere | kBeforeIdentifier : kStopHere;
+  // Text tokens in step with the input need no alignment; they are copied in
+  // stretches, from `unwritten` up to p.
+  bool in_step = layout.output_column != 0 && layout.output_column >= layout.input_column;
+  bool line_start = at_line_start();
+  std::size_t p = in.scan_position;
+  std::size_t unwritten = p;
+
+  // At a line start, and after each line feed: spaces there only move the
+  // input column; their end must be buffered.
+  if (line_start) {
+    if (s[p] == ' ') {
+      const std::size_t q = skip_spaces(s, p + 1);
+      if (q >= end) goto done;
+      layout.input_column += static_cast<std::int64_t>(q - p);
+      p = unwritten = q;
+    } else if (p >= end) {
+      goto done;
+    }
+    line_start = false;
+  }
+  // From here on, every token taken is followed by a buffered byte, since
+  // more input could make it longer.
+  while (p + 1 < end) {
+    const unsigned char c = s[p];
+    const std::uint8_t kind = kBytes[c].kind;
+    if (kind == kLetterOrDigit || kind == kPlain || (kind == kSpace && s[p + 1] != ' ')) {
+      std::size_t q = p + 1;
+      if (kind == kLetterOrDigit) {
+        while (kBytes[s[q]].letter_or_digit) ++q;
+        // An underscore may continue the identifier, and the end marker only
+        // means that the buffered text ends there.
+        if (q >= end || s[q] == '_') break;
+      } else if (kBytes[c].joins & kBytes[s[q]].follower) {
+        break;
+      }
+      if (!in_step) {
+        write_stretch(storage, unwritten, p);
+        unwritten = p;
+        start_text(static_cast<char>(c));
+        in_step = true;
+      }
+      if (kind == kLetterOrDigit && bold && might_be_keyword(c, q - p) && is_buffered_keyword(storage + p, q - p)) {
+        put_padded(storage + unwritten, p - unwritten);
+        put("{\\bf ");
+        put_padded(storage + p, q - p);
+        put_char('}');
+        advance_columns(q - unwritten);
+        unwritten = q;
+      }
+      p = q;
+      // The stretch goes on over every byte that needs no decision. An
+      // identifier is only started here when it cannot be a keyword; when
+      // the scan stops inside one, its start is where the token loop
+      // resumes.
+      while (!kBytes[s[p]].letter_or_digit) {
+        const std::size_t from = p;
+        p = skip_plain(s, p, mask);
+        if (kPairAction[pair_at(s + p)] & kStopHere) {
+          while (p > from && kBytes[s[p]].letter_or_digit && kBytes[s[p - 1]].letter_or_digit) --p;
+          break;
+        }
+        // The byte at p ends a token and an identifier that may be a keyword
+        // begins after it. It is looked at here when it is whole.
+        const std::size_t word = p + 1;
+        q = word + 1;
+        while (kBytes[s[q]].letter_or_digit) ++q;
+        if (q >= end || s[q] == '_') {
+          p = word;
+          break;
+        }
+        if (might_be_keyword(s[word], q - word) && is_buffered_keyword(storage + word, q - word)) {
+          put_padded(storage + unwritten, word - unwritten);
+          put("{\\bf ");
+          put_padded(storage + word, q - word);
+          put_char('}');
+          advance_columns(q - unwritten);
+          unwritten = q;
+        }
+        p = q;
+      }
+      continue;
+    }
+    // Blanks and line ends: the stretch ends here.
+    write_stretch(storage, unwritten, p);
+    unwritten = p;
+    in_step = false;
+    if (kind == kSpace) {
+      const std::size_t q = skip_spaces(s, p + 1);
+      if (q >= end) break;
+      layout.input_column += static_cast<std::int64_t>(q - p);
+      p = q;
+    } else if (kind == kTab) {
+      std::size_t q = p + 1;
+      while (s[q] == '\t') ++q;
+      if (q >= end) break;
+      handle_tabs(Token{TokenKind::TabRun, storage + p, q - p});
+      p = q;
+    } else if (kind == kLineFeed) {
+      end_line(Token{TokenKind::LineEnd, storage + p, 1});
+      ++p;
+      line_start = true;
+      unwritten = p;
+      if (s[p] == ' ') {
+        const std::size_t q = skip_spaces(s, p + 1);
+        if (q >= end) break;
+        layout.input_column += static_cast<std::int64_t>(q - p);
+        p = q;
+      } else if (p >= end) {
+        break;
+      }
+      line_start = false;
+    } else {
+      break;
+    }
+    unwritten = p;
+  }
+done:
+  write_stretch(storage, unwritten, p);
+  set_at_line_start(line_start);
+  in.scan_position = p;
+}
+
+}  // namespace morvik

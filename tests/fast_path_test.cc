@@ -1,0 +1,54 @@
+// The shortcut for common tokens must give exactly what the token loop gives.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/test_support.h"
+
+namespace morvik {
+namespace {
+
+using testing::convert;
+
+void expect_same(const std::string& text, std::size_t chunk) {
+  for (bool numbered : {false, true}) {
+    EXPECT_EQ(convert(text, numbered, chunk), convert(text, numbered, chunk, true))
+        << "input: " << ::testing::PrintToString(text) << " chunk " << chunk;
+  }
+}
+
+// Pieces that meet at every kind of boundary the shortcut decides on:
+// keywords and near-keywords, identifiers with underscores, the one-byte
+// tokens that join with what follows, blanks, line ends and comments.
+const std::vector<std::string> kPieces = {
+    " ",  "  ", "\t", "\n", "(",  "*",  ")",  "(*", "*)", "-",  ">",   "=",   "[",  "]",   "|",  ":",
+    "_",  ",",  ".",  "+",  "/",  "@",  "!",  ";",  "?",  "'",  "\"",  "$",   "\\", "\r",  "\x80", "a",
+    "x1", "i",  "I",  "in", "is", "process", "Process", "ProcessX", "stop", "endproc", "EndProc", "s",
+    "seq_no", "of", "ofsort", "specification", "choice", "0", "[]", "->", ":=", "|||",
+};
+
+TEST(FastPath, AgreesWithTheTokenLoop) {
+  std::mt19937 random(20261222);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int pieces = static_cast<int>(random() % 60);
+    for (int i = 0; i < pieces; ++i) text += kPieces[random() % kPieces.size()];
+    // Small reads put the buffer's end at every place in the text.
+    expect_same(text, 1 + random() % 13);
+  }
+}
+
+TEST(FastPath, AgreesOnTheExample) {
+  std::ifstream in(MORVIK_EXAMPLE, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  ASSERT_GT(text.str().size(), 1000u);
+  for (std::size_t chunk : {std::size_t{8192}, std::size_t{97}, std::size_t{1}}) expect_same(text.str(), chunk);
+}
+
+}  // namespace
+}  // namespace morvik
