@@ -11,12 +11,10 @@
 #include "writer/symbols.h"
 
 namespace morvik {
-namespace {
 
-// The handler for each kind of token. A switch rather than a table of
-// pointers, so that the compiler can inline the handlers into the loop; with
-// no default, it warns when a kind is left out.
-inline void handle(const Token& token) {
+// A switch rather than a table of pointers, so that the compiler can inline
+// the handlers; with no default, it warns when a kind is left out.
+void handle_token(const Token& token) {
   switch (token.kind) {
     case TokenKind::LeadingSpaces:
     case TokenKind::SpaceRun: handle_blanks(token); return;
@@ -28,6 +26,8 @@ inline void handle(const Token& token) {
     case TokenKind::Word: handle_word(token); return;
   }
 }
+
+namespace {
 
 void complain(std::string_view what, std::string_view argument) {
   put(kProgramName);
@@ -55,13 +55,13 @@ int run_converter() {
   for (;;) {
     convert_common_tokens();
     if (!next_token(token)) return 0;
-    handle(token);
+    handle_token(token);
   }
 }
 
 int run_converter_token_by_token() {
   Token token;
-  while (next_token(token)) handle(token);
+  while (next_token(token)) handle_token(token);
   return 0;
 }
 

@@ -10,6 +10,11 @@ inline constexpr const char* kProgramName = "morvik";
 /// anything else is complained about on standard output and ignored.
 void handle_command_line(int argc, const char* const* argv);
 
+struct Token;
+
+/// Passes the token to the writer's handler for its kind.
+void handle_token(const Token& token);
+
 /// Converts all of standard input; returns 0 when the input is exhausted.
 int run_converter();
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "driver/converter.h"
 #include "scanner/input_buffer.h"
 #include "scanner/token_rules.h"
 #include "writer/layout.h"
@@ -155,6 +156,46 @@ std::size_t skip_spaces(const unsigned char* s, std::size_t q) {
   return q;
 }
 
+// Writes a keyword of the stretch that ends at `word` in bold, with the text
+// before it; both columns move past the keyword.
+inline void write_keyword(const char* storage, std::size_t& unwritten, std::size_t word, std::size_t end) {
+  put_padded(storage + unwritten, word - unwritten);
+  put("{\\bf ");
+  put_padded(storage + word, end - word);
+  put_char('}');
+  advance_columns(end - unwritten);
+  unwritten = end;
+}
+
+// From p, a token start in a stretch of text in step, passes every token
+// that is written as it stands and returns the start of the first that is
+// not, or that may go on past the buffered text. Keywords are written on
+// the way when `bold`; `unwritten` is where the text not yet copied begins.
+// Identifiers that cannot be keywords are passed byte by byte with the rest,
+// and when the scan stops inside one, its start is returned.
+inline std::size_t pass_plain_text(const char* storage, std::size_t end, std::size_t p, std::size_t& unwritten,
+                                   std::uint8_t mask, bool bold) {
+  const auto* s = reinterpret_cast<const unsigned char*>(storage);
+  for (;;) {
+    if (kBytes[s[p]].letter_or_digit) {
+      std::size_t q = p + 1;
+      while (kBytes[s[q]].letter_or_digit) ++q;
+      if (q >= end || s[q] == '_') return p;
+      if (bold && might_be_keyword(s[p], q - p) && is_buffered_keyword(storage + p, q - p)) {
+        write_keyword(storage, unwritten, p, q);
+      }
+      p = q;
+    }
+    const std::size_t from = p;
+    p = skip_plain(s, p, mask);
+    if (kPairAction[pair_at(s + p)] & kStopHere) {
+      while (p > from && kBytes[s[p]].letter_or_digit && kBytes[s[p - 1]].letter_or_digit) --p;
+      return p;
+    }
+    ++p;  // a one-byte token before an identifier that may be a keyword
+  }
+}
+
 // Writes the stretch of text tokens from `from` to `to` as it stands and
 // moves both columns past it.
 inline void write_stretch(const char* storage, std::size_t from, std::size_t to) {
@@ -170,9 +211,9 @@ void convert_common_tokens() {
   const char* const storage = in.storage;
   const auto* s = reinterpret_cast<const unsigned char*>(storage);
   const std::size_t end = in.data_length;
-  const bool bold = layout.in_comment == 0;
+  bool bold = layout.in_comment == 0;
   // Outside comments, identifiers that may be keywords are looked at.
-  const std::uint8_t mask = bold ? kStopHere | kBeforeIdentifier : kStopHere;
+  std::uint8_t mask = bold ? kStopHere | kBeforeIdentifier : kStopHere;
   // Text tokens in step with the input need no alignment; they are copied in
   // stretches, from `unwritten` up to p.
   bool in_step = layout.output_column != 0 && layout.output_column >= layout.input_column;
@@ -198,96 +239,74 @@ void convert_common_tokens() {
   while (p + 1 < end) {
     const unsigned char c = s[p];
     const std::uint8_t kind = kBytes[c].kind;
-    if (kind == kLetterOrDigit || kind == kPlain || (kind == kSpace && s[p + 1] != ' ')) {
+    const bool text = kind == kLetterOrDigit || kind == kPlain || (kind == kSpace && s[p + 1] != ' ');
+    if (text) {
       std::size_t q = p + 1;
+      bool plain = true;
       if (kind == kLetterOrDigit) {
         while (kBytes[s[q]].letter_or_digit) ++q;
-        // An underscore may continue the identifier, and the end marker only
-        // means that the buffered text ends there.
-        if (q >= end || s[q] == '_') break;
-      } else if (kBytes[c].joins & kBytes[s[q]].follower) {
-        break;
+        // The end marker only means that the buffered text ends there.
+        if (q >= end) break;
+        plain = s[q] != '_';  // an identifier with underscores is escaped
+      } else {
+        plain = (kBytes[c].joins & kBytes[s[q]].follower) == 0;
       }
-      if (!in_step) {
-        write_stretch(storage, unwritten, p);
-        unwritten = p;
-        start_text(static_cast<char>(c));
-        in_step = true;
-      }
-      if (kind == kLetterOrDigit && bold && might_be_keyword(c, q - p) && is_buffered_keyword(storage + p, q - p)) {
-        put_padded(storage + unwritten, p - unwritten);
-        put("{\\bf ");
-        put_padded(storage + p, q - p);
-        put_char('}');
-        advance_columns(q - unwritten);
-        unwritten = q;
-      }
-      p = q;
-      // The stretch goes on over every byte that needs no decision. An
-      // identifier is only started here when it cannot be a keyword; when
-      // the scan stops inside one, its start is where the token loop
-      // resumes.
-      while (!kBytes[s[p]].letter_or_digit) {
-        const std::size_t from = p;
-        p = skip_plain(s, p, mask);
-        if (kPairAction[pair_at(s + p)] & kStopHere) {
-          while (p > from && kBytes[s[p]].letter_or_digit && kBytes[s[p - 1]].letter_or_digit) --p;
-          break;
+      if (plain) {
+        if (!in_step) {
+          write_stretch(storage, unwritten, p);
+          unwritten = p;
+          start_text(static_cast<char>(c));
+          in_step = true;
         }
-        // The byte at p ends a token and an identifier that may be a keyword
-        // begins after it. It is looked at here when it is whole.
-        const std::size_t word = p + 1;
-        q = word + 1;
-        while (kBytes[s[q]].letter_or_digit) ++q;
-        if (q >= end || s[q] == '_') {
-          p = word;
-          break;
+        if (kind == kLetterOrDigit && bold && might_be_keyword(c, q - p) &&
+            is_buffered_keyword(storage + p, q - p)) {
+          write_keyword(storage, unwritten, p, q);
         }
-        if (might_be_keyword(s[word], q - word) && is_buffered_keyword(storage + word, q - word)) {
-          put_padded(storage + unwritten, word - unwritten);
-          put("{\\bf ");
-          put_padded(storage + word, q - word);
-          put_char('}');
-          advance_columns(q - unwritten);
-          unwritten = q;
-        }
-        p = q;
+        p = pass_plain_text(storage, end, q, unwritten, mask, bold);
+        continue;
       }
-      continue;
     }
-    // Blanks and line ends: the stretch ends here.
     write_stretch(storage, unwritten, p);
     unwritten = p;
-    in_step = false;
-    if (kind == kSpace) {
+    if (kind == kSpace && !text) {  // a gap inside the line
       const std::size_t q = skip_spaces(s, p + 1);
       if (q >= end) break;
       layout.input_column += static_cast<std::int64_t>(q - p);
-      p = q;
+      p = unwritten = q;
+      in_step = false;
     } else if (kind == kTab) {
       std::size_t q = p + 1;
       while (s[q] == '\t') ++q;
       if (q >= end) break;
       handle_tabs(Token{TokenKind::TabRun, storage + p, q - p});
-      p = q;
+      p = unwritten = q;
+      in_step = false;
     } else if (kind == kLineFeed) {
       end_line(Token{TokenKind::LineEnd, storage + p, 1});
-      ++p;
+      p = unwritten = p + 1;
+      in_step = false;
       line_start = true;
-      unwritten = p;
       if (s[p] == ' ') {
         const std::size_t q = skip_spaces(s, p + 1);
         if (q >= end) break;
         layout.input_column += static_cast<std::int64_t>(q - p);
-        p = q;
+        p = unwritten = q;
       } else if (p >= end) {
         break;
       }
       line_start = false;
     } else {
-      break;
+      // Any other token is matched by the rules and handled by the writer,
+      // unless its end is not buffered. Each of them writes text; a comment
+      // delimiter changes what keywords look like.
+      const Match m = match_token(s + p, s + end, false, false);
+      if (m.length == 0) break;
+      handle_token(Token{m.kind, storage + p, m.length});
+      p = unwritten = p + m.length;
+      in_step = true;
+      bold = layout.in_comment == 0;
+      mask = bold ? kStopHere | kBeforeIdentifier : kStopHere;
     }
-    unwritten = p;
   }
 done:
   write_stretch(storage, unwritten, p);

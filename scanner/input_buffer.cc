@@ -50,7 +50,12 @@ long read_line(char* dst, std::size_t size) {
   while (n < size) {
     const long got = source.read(source.context, dst + n, 1);
     if (got < 0) return -1;
-    if (got == 0) break;
+    if (got == 0) {
+      // A terminal reports the end (Ctrl-D) once: remember it, even with
+      // text of this line read, or the next refill would wait for another.
+      the_buffer.stream_ended = true;
+      break;
+    }
     if (dst[n++] == '\n') break;
   }
   return static_cast<long>(n);

@@ -88,19 +88,11 @@ static_assert(kOperatorTable.find("|||") >= 0 && kOperatorTable.find("|") < 0);
 
 bool line_start = true;
 
-// What a match found: a token of `length` bytes, or, with length 0, that
-// the rules need the byte at the end of the buffered text to decide.
-struct Match {
-  TokenKind kind;
-  std::size_t length;
-};
 constexpr Match kNeedMore{TokenKind::Word, 0};
 constexpr int kNoByte = -1;    // the input ends here
 constexpr int kUnknown = -2;   // the input goes on, but not yet buffered
 
-// Which rule takes the text at `s`, of which the bytes up to `end` are
-// buffered (`*end` is an end marker, which continues no run); `final` says
-// that the input ends at `end`.
+// Which rule takes the text at `s`.
 //
 // The candidates are ordered longest first and, at one length, by rule; the
 // first one wins, except that a Word ending in "*" loses when ")" follows,
@@ -116,7 +108,9 @@ constexpr int kUnknown = -2;   // the input goes on, but not yet buffered
 // the first byte that does not continue it, "(*" or "|||" not at all beyond.
 // So the need for more input, and with it the buffer's limit, comes exactly
 // where the rules need another byte.
-Match match(const unsigned char* s, const unsigned char* end, bool final) {
+}  // namespace
+
+Match match_token(const unsigned char* s, const unsigned char* end, bool final, bool at_line_start) {
   // The byte at offset i, when the rules need to look at it.
   const auto at = [&](std::size_t i) { return s + i < end ? int{s[i]} : final ? kNoByte : kUnknown; };
   // The end of the run of bytes with `bits` from offset 1, or 0 when the
@@ -133,7 +127,7 @@ Match match(const unsigned char* s, const unsigned char* end, bool final) {
     case kSpaceStart: {
       const std::size_t n = run(kSpaceBit);
       if (n == 0) return kNeedMore;
-      return {line_start ? TokenKind::LeadingSpaces : n > 1 ? TokenKind::SpaceRun : TokenKind::Word, n};
+      return {at_line_start ? TokenKind::LeadingSpaces : n > 1 ? TokenKind::SpaceRun : TokenKind::Word, n};
     }
     case kTabStart: {
       const std::size_t n = run(kTabBit);
@@ -189,8 +183,6 @@ Match match(const unsigned char* s, const unsigned char* end, bool final) {
   }
 }
 
-}  // namespace
-
 std::string_view token_kind_name(TokenKind kind) {
   switch (kind) {
     case TokenKind::LeadingSpaces: return "LeadingSpaces";
@@ -220,7 +212,8 @@ bool next_token(Token& token) {
       continue;
     }
     const auto* s = reinterpret_cast<const unsigned char*>(in.storage + in.token_start);
-    const Match m = match(s, reinterpret_cast<const unsigned char*>(in.storage + in.data_length), in.end_pending);
+    const Match m = match_token(s, reinterpret_cast<const unsigned char*>(in.storage + in.data_length),
+                                in.end_pending, line_start);
     if (m.length > 0) {
       token = Token{m.kind, in.storage + in.token_start, m.length};
       in.scan_position = in.token_start + m.length;

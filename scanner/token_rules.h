@@ -84,6 +84,18 @@ inline bool might_be_keyword(unsigned char first, std::size_t length) {
   return length < 16 && ((kKeywordLengths[first] >> length) & 1) != 0;
 }
 
+/// What a match found: a token of `length` bytes, or, with length 0, that
+/// the rules need the byte after the buffered text to decide.
+struct Match {
+  TokenKind kind;
+  std::size_t length;
+};
+
+/// Which token lies at `s`, of which the bytes up to `end` are buffered;
+/// `*end` is an end marker, which continues no run, and 16 bytes after `s`
+/// may be read. `final` says that the input ends at `end`.
+Match match_token(const unsigned char* s, const unsigned char* end, bool final, bool at_line_start);
+
 /// Matches the next token of standard input into `token`; false at the end
 /// of the input.
 bool next_token(Token& token);
