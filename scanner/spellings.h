@@ -52,9 +52,15 @@ class SpellingTable {
     if (size == 0 || !may_contain(static_cast<unsigned char>(text[0]), size)) return -1;
     std::uint64_t words[2];
     std::memcpy(words, text, sizeof words);
-    words[0] &= mask(size, 0);
-    words[1] &= mask(size, 8);
-    return find_words(words, {text, size});
+    words[0] &= kMasks[size][0];
+    words[1] &= kMasks[size][1];
+    const auto first = static_cast<unsigned char>(text[0]);
+    const auto last = static_cast<unsigned char>(text[size - 1]);
+    for (std::size_t h = hash(first, last, size); slot_[h] != 0; h = (h + 1) % kSlots) {
+      const Entry& e = entries_[slot_[h] - 1];
+      if (e.words[0] == words[0] && e.words[1] == words[1] && e.size == size) return slot_[h] - 1;
+    }
+    return -1;
   }
 
  private:
@@ -86,6 +92,13 @@ class SpellingTable {
     const std::uint64_t low = (std::uint64_t{1} << (8 * bytes)) - 1;
     return std::endian::native == std::endian::little ? low : ~(~std::uint64_t{0} >> (8 * bytes));
   }
+
+  // For each size, the masks of both words.
+  static constexpr std::array<std::array<std::uint64_t, 2>, kLongest + 1> kMasks = [] {
+    std::array<std::array<std::uint64_t, 2>, kLongest + 1> t{};
+    for (std::size_t n = 0; n <= kLongest; ++n) t[n] = {mask(n, 0), mask(n, 8)};
+    return t;
+  }();
 
   constexpr int find_words(const std::uint64_t (&words)[2], std::string_view text) const {
     const auto first = static_cast<unsigned char>(text.front());

@@ -77,7 +77,6 @@ constexpr std::array<std::uint8_t, 256> kRunBits = [] {
 static_assert(kRunBits[static_cast<unsigned char>(kEndMarker)] == 0);
 static_assert(kSymbolChars.size() == 18);
 
-constexpr SpellingTable kKeywordTable(kKeywords);
 constexpr SpellingTable kOperatorTable(kOperators);
 
 static_assert(kKeywordTable.find("EndProc") >= 0 && kKeywordTable.find("Endproc") < 0);
@@ -199,9 +198,7 @@ std::string_view token_kind_name(TokenKind kind) {
 
 bool is_keyword(std::string_view text) { return kKeywordTable.find(text) >= 0; }
 
-bool is_buffered_keyword(const char* text, std::size_t length) {
-  return kKeywordTable.find_padded(text, length) >= 0;
-}
+
 
 bool next_token(Token& token) {
   InputBuffer& in = input_buffer();

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "scanner/spellings.h"
+
 namespace morvik {
 
 /// The kinds of token, in the priority order of their rules: at equal
@@ -64,9 +66,14 @@ inline constexpr std::array<std::string_view, 76> kKeywords = {
 /// True when `text` is exactly one of the keyword spellings.
 bool is_keyword(std::string_view text);
 
+/// The keyword spellings for lookup.
+inline constexpr SpellingTable kKeywordTable(kKeywords);
+
 /// True when the `length` bytes at `text`, a token in the input buffer,
 /// spell a keyword. The buffer may be read 16 bytes past a token's start.
-bool is_buffered_keyword(const char* text, std::size_t length);
+inline bool is_buffered_keyword(const char* text, std::size_t length) {
+  return kKeywordTable.find_padded(text, length) >= 0;
+}
 
 /// Bit n of entry b: some keyword of n bytes begins with the byte b.
 inline constexpr std::array<std::uint16_t, 256> kKeywordLengths = [] {

@@ -96,10 +96,10 @@ void end_line(const Token&) {
     put_decimal(state.line_number);
     put("\\\\");
     ++state.line_number;
+    put_line_feed();
   } else {
-    put("\\\\");
+    put_line_end();
   }
-  put_line_feed();
 }
 
 void reset_layout() { state = LayoutState{}; }

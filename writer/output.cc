@@ -27,6 +27,7 @@ OutputSink sink{write_standard_output, nullptr, false};
 
 void choose_default_sink() {
   sink.line_buffered = ::isatty(STDOUT_FILENO) == 1;
+  output_buffer.line_buffered = sink.line_buffered;
   sink_chosen = true;
 }
 
@@ -42,7 +43,7 @@ void send(const char* data, std::size_t size) {
 
 }  // namespace
 
-OutputBuffer output_buffer{output_buffer.data, output_buffer.data + OutputBuffer::kSize, {}};
+OutputBuffer output_buffer{output_buffer.data, output_buffer.data + OutputBuffer::kSize, true, {}};
 
 void flush_output() {
   OutputBuffer& out = output_buffer;
@@ -57,6 +58,9 @@ void put_slow(std::string_view text) {
     send(text.data(), text.size());
     return;
   }
+  // put_char comes here with no text to make room: an empty view's data()
+  // may be null, which memcpy must not be given even for no bytes.
+  if (text.empty()) return;
   std::memcpy(output_buffer.cursor, text.data(), text.size());
   output_buffer.cursor += text.size();
 }
@@ -83,6 +87,7 @@ void put_decimal(long long value) {
 
 void set_output_sink(OutputSink new_sink) {
   output_buffer.cursor = output_buffer.data;
+  output_buffer.line_buffered = new_sink.line_buffered;
   sink = new_sink;
   sink_chosen = true;
 }

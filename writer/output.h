@@ -24,8 +24,9 @@ inline constexpr std::size_t kShortCopy = 16;
 /// The output buffer. Every put below stays inside it or makes room first.
 struct OutputBuffer {
   static constexpr std::size_t kSize = std::size_t{1} << 17;
-  char* cursor;     ///< where the next byte goes
-  char* limit;      ///< the end of the buffer
+  char* cursor;        ///< where the next byte goes
+  char* limit;         ///< the end of the buffer
+  bool line_buffered;  ///< lines are passed on at once; true until the sink is chosen
   char data[kSize];
 };
 
@@ -90,6 +91,18 @@ inline void put_char(char c) {
 
 /// Appends a line feed, and passes the line on when output is line-buffered.
 void put_line_feed();
+
+/// Appends the line break "\\\\" and a line feed, the same way.
+inline void put_line_end() {
+  OutputBuffer& out = output_buffer;
+  if (out.limit - out.cursor < 3 || out.line_buffered) {
+    put("\\\\");
+    put_line_feed();
+    return;
+  }
+  std::memcpy(out.cursor, "\\\\\n", 3);
+  out.cursor += 3;
+}
 
 /// Appends the decimal digits of `value`.
 void put_decimal(long long value);
