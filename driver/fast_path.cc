@@ -9,8 +9,10 @@
 #include "driver/converter.h"
 #include "scanner/input_buffer.h"
 #include "scanner/token_rules.h"
+#include "writer/escape.h"
 #include "writer/layout.h"
 #include "writer/output.h"
+#include "writer/symbols.h"
 
 namespace morvik {
 namespace {
@@ -138,8 +140,10 @@ inline std::uint16_t pair_at(const unsigned char* s) {
 }
 
 inline std::size_t skip_plain(const unsigned char* s, std::size_t p, std::uint8_t mask) {
-  while ((kPairAction[pair_at(s + p)] & mask) == 0) ++p;
-  return p;
+  for (;; p += 2) {  // two bytes a round, which halves the loop's own cost
+    if (kPairAction[pair_at(s + p)] & mask) return p;
+    if (kPairAction[pair_at(s + p + 1)] & mask) return p + 1;
+  }
 }
 
 constexpr std::uint64_t kEightSpaces = 0x2020202020202020;
@@ -301,7 +305,15 @@ void convert_common_tokens() {
       // delimiter changes what keywords look like.
       const Match m = match_token(s + p, s + end, false, false);
       if (m.length == 0) break;
-      handle_token(Token{m.kind, storage + p, m.length});
+      const Token token{m.kind, storage + p, m.length};
+      // In step, an operator or a word needs no alignment: only its text.
+      if (in_step && m.kind == TokenKind::Operator) {
+        write_operator(token);
+      } else if (in_step && m.kind == TokenKind::Word) {
+        write_escaped(token);
+      } else {
+        handle_token(token);
+      }
       p = unwritten = p + m.length;
       in_step = true;
       bold = layout.in_comment == 0;
