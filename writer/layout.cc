@@ -8,7 +8,6 @@
 namespace morvik {
 namespace {
 
-LayoutState state;
 
 // "\hspace{%.1fem}" of half an em per column: the value is always a whole
 // number or a half, so it is written exactly without floating point; the
@@ -45,63 +44,57 @@ void put_indentation(std::int64_t columns) {
 
 }  // namespace
 
-LayoutState& layout_state() { return state; }
+LayoutState the_layout;
 
-void number_lines() { state.line_number = 1; }
+void number_lines() { the_layout.line_number = 1; }
 
-void align_output() {
-  if (state.output_column >= state.input_column) return;
-  if (state.output_column == 0) {
-    state.output_column = state.input_column;
-    put_indentation(state.input_column);
+void align_to_input() {
+  if (the_layout.output_column == 0) {
+    the_layout.output_column = the_layout.input_column;
+    put_indentation(the_layout.input_column);
     return;
   }
   // A gap inside a line goes on to the next tab stop; indentation written as
   // \hspace does not count as one.
-  const std::int64_t target = (state.input_column - 1) / kTabWidth + 1;
-  state.output_column = target * kTabWidth;
-  for (; state.tab_stops_emitted < target; ++state.tab_stops_emitted) put("\\>");
+  const std::int64_t target = (the_layout.input_column - 1) / kTabWidth + 1;
+  the_layout.output_column = target * kTabWidth;
+  for (; the_layout.tab_stops_emitted < target; ++the_layout.tab_stops_emitted) put("\\>");
 }
 
-void start_text(char first_written) {
+void start_line_text(char first_written) {
   // LaTeX reads the line break \\ together with what follows it, even across
   // the line feed: a "*" would make it \\*, and a "[" would open an optional
   // length. An empty group keeps them apart.
-  if (state.output_column == 0 && state.input_column == 0 &&
+  if (the_layout.output_column == 0 && the_layout.input_column == 0 &&
       (first_written == '[' || first_written == '*')) {
     put("{}");
   }
   align_output();
 }
 
-void advance_columns(std::size_t length) {
-  state.input_column += static_cast<std::int64_t>(length);
-  state.output_column += static_cast<std::int64_t>(length);
-}
-
 void handle_blanks(const Token& token) {
-  state.input_column += static_cast<std::int64_t>(token.length);
+  the_layout.input_column += static_cast<std::int64_t>(token.length);
 }
 
 void handle_tabs(const Token& token) {
-  state.input_column = (state.input_column / kTabWidth + static_cast<std::int64_t>(token.length)) * kTabWidth;
+  the_layout.input_column = (the_layout.input_column / kTabWidth + static_cast<std::int64_t>(token.length)) * kTabWidth;
 }
 
 void end_line(const Token&) {
-  state.input_column = 0;
-  state.output_column = 0;
-  state.tab_stops_emitted = 0;
-  if (state.line_number > 0) {
+  the_layout.input_column = 0;
+  the_layout.output_column = 0;
+  the_layout.tab_stops_emitted = 0;
+  if (the_layout.line_number > 0) {
     put("\\`\\footnotesize");
-    put_decimal(state.line_number);
+    put_decimal(the_layout.line_number);
     put("\\\\");
-    ++state.line_number;
+    ++the_layout.line_number;
     put_line_feed();
   } else {
     put_line_end();
   }
 }
 
-void reset_layout() { state = LayoutState{}; }
+void reset_layout() { the_layout = LayoutState{}; }
 
 }  // namespace morvik

@@ -23,22 +23,36 @@ struct LayoutState {
 };
 
 /// The one layout state of the run.
-LayoutState& layout_state();
+extern LayoutState the_layout;
+inline LayoutState& layout_state() { return the_layout; }
 
 /// Turns line numbering on, starting at 1.
 void number_lines();
 
+/// The out-of-line parts of align_output and start_text below.
+void align_to_input();
+void start_line_text(char first_written);
+
 /// Before a token is written: brings the output up to the input column, with
 /// "\hspace" at the start of a line and tab-stop advances within it.
-void align_output();
+inline void align_output() {
+  if (the_layout.output_column < the_layout.input_column) align_to_input();
+}
 
 /// align_output for a token whose rendering begins with `first_written`; at
 /// the very start of an unindented line it also guards "[" and "*" from the
 /// previous line break.
-void start_text(char first_written);
+inline void start_text(char first_written) {
+  // Text in step with the input, after other text, needs nothing.
+  if (the_layout.output_column != 0 && the_layout.output_column >= the_layout.input_column) return;
+  start_line_text(first_written);
+}
 
 /// After a token is written: both columns move on by its source length.
-void advance_columns(std::size_t length);
+inline void advance_columns(std::size_t length) {
+  the_layout.input_column += static_cast<std::int64_t>(length);
+  the_layout.output_column += static_cast<std::int64_t>(length);
+}
 
 /// Handlers: blanks and tabs only move the input column; a line feed ends the line.
 void handle_blanks(const Token& token);
