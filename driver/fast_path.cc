@@ -95,8 +95,15 @@ static_assert(!kBytes[static_cast<unsigned char>(kEndMarker)].letter_or_digit);
 // stretch may end there, or its token is not plain, or the next byte is a
 // line feed or the end marker, so that the end of the buffered text is
 // never passed); kBeforeIdentifier when a token ends there and an
-// identifier that may be a keyword begins after it.
-enum PairAction : std::uint8_t { kPass = 0, kStopHere = 1, kBeforeIdentifier = 2 };
+// identifier that may be a keyword begins after it; kBeforeLineFeed when a
+// token ends there if a line feed follows, and the buffered text may end.
+enum PairAction : std::uint8_t {
+  kPass = 0,
+  kStopHere = 1,
+  kBeforeIdentifier = 2,
+  kBeforeLineFeed = 4,
+  kKeywordPrefix = 8,  // not an action: an identifier that begins with these two may be a keyword
+};
 
 // The index of two bytes in a row: the 16-bit value that they make in memory.
 constexpr std::size_t pair_index(unsigned char first, unsigned char next) {
@@ -104,6 +111,32 @@ constexpr std::size_t pair_index(unsigned char first, unsigned char next) {
 }
 
 constexpr bool may_begin_keyword(unsigned char c) { return (kKeywordLengths[c] & 0xfffe) != 0; }
+
+// Bit (first, second): an identifier that begins with these two bytes may
+// be a keyword (for a keyword of one byte, the second ends the identifier).
+constexpr std::array<std::uint64_t, 1024> kKeywordPrefixes = [] {
+  std::array<std::uint64_t, 1024> t{};
+  const auto mark = [&t](unsigned char first, unsigned char second) {
+    const std::size_t bit = static_cast<std::size_t>(first) << 8 | second;
+    t[bit / 64] |= std::uint64_t{1} << (bit % 64);
+  };
+  for (std::string_view k : kKeywords) {
+    const auto first = static_cast<unsigned char>(k[0]);
+    if (k.size() > 1) {
+      mark(first, static_cast<unsigned char>(k[1]));
+    } else {
+      for (int second = 0; second < 256; ++second) {
+        if (!kBytes[second].letter_or_digit) mark(first, static_cast<unsigned char>(second));
+      }
+    }
+  }
+  return t;
+}();
+
+constexpr bool keyword_prefix(unsigned char first, unsigned char second) {
+  const std::size_t bit = static_cast<std::size_t>(first) << 8 | second;
+  return (kKeywordPrefixes[bit / 64] >> (bit % 64) & 1) != 0;
+}
 
 constexpr std::array<std::uint8_t, 65536> kPairAction = [] {
   std::array<std::uint8_t, 65536> t{};
@@ -123,7 +156,8 @@ constexpr std::array<std::uint8_t, 65536> kPairAction = [] {
       if (action == kPass && first.kind != kLetterOrDigit && may_begin_keyword(static_cast<unsigned char>(n))) {
         action = kBeforeIdentifier;
       }
-      if (n == '\n') action = kStopHere;
+      if (n == '\n' && action != kStopHere) action = kBeforeLineFeed;
+      if (keyword_prefix(static_cast<unsigned char>(c), static_cast<unsigned char>(n))) action |= kKeywordPrefix;
       t[pair_index(static_cast<unsigned char>(c), static_cast<unsigned char>(n))] = action;
     }
   }
@@ -144,6 +178,14 @@ inline std::size_t skip_plain(const unsigned char* s, std::size_t p, std::uint8_
     if (kPairAction[pair_at(s + p)] & mask) return p;
     if (kPairAction[pair_at(s + p + 1)] & mask) return p + 1;
   }
+}
+
+// skip_plain, going on past the last token of a line when the line feed
+// after it is buffered text rather than the end marker.
+inline std::size_t skip_plain_line(const unsigned char* s, std::size_t p, std::size_t end, std::uint8_t mask) {
+  p = skip_plain(s, p, mask | kBeforeLineFeed);
+  if (kPairAction[pair_at(s + p)] == kBeforeLineFeed && p + 1 < end) ++p;
+  return p;
 }
 
 constexpr std::uint64_t kEightSpaces = 0x2020202020202020;
@@ -180,23 +222,30 @@ inline void write_keyword(const char* storage, std::size_t& unwritten, std::size
 inline std::size_t pass_plain_text(const char* storage, std::size_t end, std::size_t p, std::size_t& unwritten,
                                    std::uint8_t mask, bool bold) {
   const auto* s = reinterpret_cast<const unsigned char*>(storage);
+  // Whether p starts an identifier that may be a keyword, to be looked at.
+  bool look = bold && (kPairAction[pair_at(s + p)] & kKeywordPrefix) != 0 && kBytes[s[p]].letter_or_digit;
   for (;;) {
-    if (kBytes[s[p]].letter_or_digit) {
+    if (look) {
       std::size_t q = p + 1;
       while (kBytes[s[q]].letter_or_digit) ++q;
       if (q >= end || s[q] == '_') return p;
-      if (bold && might_be_keyword(s[p], q - p) && is_buffered_keyword(storage + p, q - p)) {
+      if (might_be_keyword(s[p], q - p) && is_buffered_keyword(storage + p, q - p)) {
         write_keyword(storage, unwritten, p, q);
       }
       p = q;
     }
+    // A token starts at p, and none starts inside an identifier, so the
+    // scan backs up no further.
     const std::size_t from = p;
-    p = skip_plain(s, p, mask);
-    if (kPairAction[pair_at(s + p)] & kStopHere) {
+    p = skip_plain_line(s, p, end, mask);
+    if (kPairAction[pair_at(s + p)] & (kStopHere | kBeforeLineFeed)) {
       while (p > from && kBytes[s[p]].letter_or_digit && kBytes[s[p - 1]].letter_or_digit) --p;
       return p;
     }
-    ++p;  // a one-byte token before an identifier that may be a keyword
+    // A one-byte token before an identifier that may be a keyword, unless
+    // its first two bytes show that it is none.
+    ++p;
+    look = (kPairAction[pair_at(s + p)] & kKeywordPrefix) != 0;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "writer/layout.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -58,7 +59,13 @@ void align_to_input() {
   // \hspace does not count as one.
   const std::int64_t target = (the_layout.input_column - 1) / kTabWidth + 1;
   the_layout.output_column = target * kTabWidth;
-  for (; the_layout.tab_stops_emitted < target; ++the_layout.tab_stops_emitted) put("\\>");
+  // One "\>" for each stop not yet passed, written a run of them at a time.
+  constexpr std::string_view kStops = "\\>\\>\\>\\>\\>\\>\\>\\>\\>\\>\\>\\>\\>\\>\\>\\>";
+  while (the_layout.tab_stops_emitted < target) {
+    const std::int64_t n = std::min<std::int64_t>(target - the_layout.tab_stops_emitted, kStops.size() / 2);
+    put(kStops.substr(0, static_cast<std::size_t>(2 * n)));
+    the_layout.tab_stops_emitted += n;
+  }
 }
 
 void start_line_text(char first_written) {
