@@ -164,15 +164,16 @@ constexpr std::array<std::uint8_t, 65536> kPairAction = [] {
   return t;
 }();
 
-// The offset of the first byte from p that needs a look, passing bytes
-// whose action has no bit of `mask`. The end marker after the buffered text
-// is a line feed, so the scan stops before the end.
+// The two bytes from s, as an index of kPairAction.
 inline std::uint16_t pair_at(const unsigned char* s) {
   std::uint16_t pair;
   std::memcpy(&pair, s, sizeof pair);
   return pair;
 }
 
+// The offset of the first byte from p that needs a look, passing bytes
+// whose action has no bit of `mask`. The end marker after the buffered text
+// is a line feed, so the scan stops before the end.
 inline std::size_t skip_plain(const unsigned char* s, std::size_t p, std::uint8_t mask) {
   for (;; p += 2) {  // two bytes a round, which halves the loop's own cost
     if (kPairAction[pair_at(s + p)] & mask) return p;
@@ -184,7 +185,8 @@ inline std::size_t skip_plain(const unsigned char* s, std::size_t p, std::uint8_
 // after it is buffered text rather than the end marker.
 inline std::size_t skip_plain_line(const unsigned char* s, std::size_t p, std::size_t end, std::uint8_t mask) {
   p = skip_plain(s, p, mask | kBeforeLineFeed);
-  if (kPairAction[pair_at(s + p)] == kBeforeLineFeed && p + 1 < end) ++p;
+  const std::uint8_t action = kPairAction[pair_at(s + p)] & ~kKeywordPrefix;
+  if (action == kBeforeLineFeed && p + 1 < end) ++p;
   return p;
 }
 
