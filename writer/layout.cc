@@ -33,6 +33,8 @@ constexpr std::array<ShortText, kReadyIndentations> kIndentations = [] {
 
 static_assert(kIndentations[17].view() == "\\hspace{8.5em}" && kIndentations[199].view() == "\\hspace{99.5em}");
 
+}  // namespace
+
 void put_indentation(std::int64_t columns) {
   if (columns < kReadyIndentations) {
     put(kIndentations[static_cast<std::size_t>(columns)]);
@@ -43,18 +45,11 @@ void put_indentation(std::int64_t columns) {
   put(columns % 2 != 0 ? ".5em}" : ".0em}");
 }
 
-}  // namespace
-
 LayoutState the_layout;
 
 void number_lines() { the_layout.line_number = 1; }
 
-void align_to_input() {
-  if (the_layout.output_column == 0) {
-    the_layout.output_column = the_layout.input_column;
-    put_indentation(the_layout.input_column);
-    return;
-  }
+void advance_to_tab_stop() {
   // A gap inside a line goes on to the next tab stop; indentation written as
   // \hspace does not count as one.
   const std::int64_t target = (the_layout.input_column - 1) / kTabWidth + 1;
@@ -66,17 +61,6 @@ void align_to_input() {
     put(kStops.substr(0, static_cast<std::size_t>(2 * n)));
     the_layout.tab_stops_emitted += n;
   }
-}
-
-void start_line_text(char first_written) {
-  // LaTeX reads the line break \\ together with what follows it, even across
-  // the line feed: a "*" would make it \\*, and a "[" would open an optional
-  // length. An empty group keeps them apart.
-  if (the_layout.output_column == 0 && the_layout.input_column == 0 &&
-      (first_written == '[' || first_written == '*')) {
-    put("{}");
-  }
-  align_output();
 }
 
 void handle_blanks(const Token& token) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "scanner/token_rules.h"
+#include "writer/output.h"
 
 namespace morvik {
 
@@ -29,23 +30,37 @@ inline LayoutState& layout_state() { return the_layout; }
 /// Turns line numbering on, starting at 1.
 void number_lines();
 
-/// The out-of-line parts of align_output and start_text below.
-void align_to_input();
-void start_line_text(char first_written);
+/// "\hspace" of half an em for each of `columns` columns.
+void put_indentation(std::int64_t columns);
+
+/// Moves the output on to the tab stop after the input column, inside a line.
+void advance_to_tab_stop();
 
 /// Before a token is written: brings the output up to the input column, with
 /// "\hspace" at the start of a line and tab-stop advances within it.
 inline void align_output() {
-  if (the_layout.output_column < the_layout.input_column) align_to_input();
+  LayoutState& layout = the_layout;
+  if (layout.output_column >= layout.input_column) return;
+  if (layout.output_column == 0) {  // nothing written on the line yet
+    layout.output_column = layout.input_column;
+    put_indentation(layout.input_column);
+    return;
+  }
+  advance_to_tab_stop();
 }
 
 /// align_output for a token whose rendering begins with `first_written`; at
 /// the very start of an unindented line it also guards "[" and "*" from the
 /// previous line break.
 inline void start_text(char first_written) {
-  // Text in step with the input, after other text, needs nothing.
-  if (the_layout.output_column != 0 && the_layout.output_column >= the_layout.input_column) return;
-  start_line_text(first_written);
+  // LaTeX reads the line break \\ together with what follows it, even across
+  // the line feed: a "*" would make it \\*, and a "[" would open an optional
+  // length. An empty group keeps them apart.
+  if (the_layout.output_column == 0 && the_layout.input_column == 0) {
+    if (first_written == '[' || first_written == '*') put("{}");
+    return;
+  }
+  align_output();
 }
 
 /// After a token is written: both columns move on by its source length.
