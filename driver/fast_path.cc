@@ -30,13 +30,13 @@ enum ByteClass : std::uint8_t {
 
 constexpr std::string_view kSymbolChars = "#%&*+,-./<=>@\\^{}~";
 
-constexpr bool is_letter_or_digit(int c) {
+constexpr bool is_letter_or_digit(std::size_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
 constexpr std::array<std::uint8_t, 256> kClass = [] {
   std::array<std::uint8_t, 256> t{};
-  for (int c = 0; c < 256; ++c) {
+  for (std::size_t c = 0; c < 256; ++c) {
     // Control bytes and bytes above 127 are one-byte words written as they are.
     if (c < ' ' || c >= 127) t[c] = kPlain;
     if (is_letter_or_digit(c)) t[c] = kLetterOrDigit;
@@ -63,7 +63,7 @@ struct ByteInfo {
 
 constexpr std::array<ByteInfo, 256> kBytes = [] {
   std::array<ByteInfo, 256> t{};
-  for (int c = 0; c < 256; ++c) {
+  for (std::size_t c = 0; c < 256; ++c) {
     t[c].kind = kClass[c];
     t[c].letter_or_digit = is_letter_or_digit(c);
   }
@@ -107,7 +107,8 @@ enum PairAction : std::uint8_t {
 
 // The index of two bytes in a row: the 16-bit value that they make in memory.
 constexpr std::size_t pair_index(unsigned char first, unsigned char next) {
-  return std::endian::native == std::endian::little ? first | next << 8 : first << 8 | next;
+  const std::size_t a = first, b = next;
+  return std::endian::native == std::endian::little ? a | b << 8 : a << 8 | b;
 }
 
 constexpr bool may_begin_keyword(unsigned char c) { return (kKeywordLengths[c] & 0xfffe) != 0; }
@@ -125,7 +126,7 @@ constexpr std::array<std::uint64_t, 1024> kKeywordPrefixes = [] {
     if (k.size() > 1) {
       mark(first, static_cast<unsigned char>(k[1]));
     } else {
-      for (int second = 0; second < 256; ++second) {
+      for (std::size_t second = 0; second < 256; ++second) {
         if (!kBytes[second].letter_or_digit) mark(first, static_cast<unsigned char>(second));
       }
     }
@@ -140,8 +141,8 @@ constexpr bool keyword_prefix(unsigned char first, unsigned char second) {
 
 constexpr std::array<std::uint8_t, 65536> kPairAction = [] {
   std::array<std::uint8_t, 65536> t{};
-  for (int c = 0; c < 256; ++c) {
-    for (int n = 0; n < 256; ++n) {
+  for (std::size_t c = 0; c < 256; ++c) {
+    for (std::size_t n = 0; n < 256; ++n) {
       const ByteInfo& first = kBytes[c];
       std::uint8_t action = kPass;
       if (first.kind == kLetterOrDigit) {

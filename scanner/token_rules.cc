@@ -39,13 +39,13 @@ enum RunBits : std::uint8_t {
 
 constexpr std::string_view kSymbolChars = "#%&*+,-./<=>@\\^{}~";
 
-constexpr bool is_letter_or_digit(int c) {
+constexpr bool is_letter_or_digit(std::size_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
 constexpr std::array<std::uint8_t, 256> kStartClass = [] {
   std::array<std::uint8_t, 256> t{};  // kOtherByte
-  for (int c = 0; c < 256; ++c) {
+  for (std::size_t c = 0; c < 256; ++c) {
     if (is_letter_or_digit(c)) t[c] = kLetterOrDigit;
   }
   for (char c : kSymbolChars) t[static_cast<unsigned char>(c)] = kSymbolStart;
@@ -63,7 +63,7 @@ constexpr std::array<std::uint8_t, 256> kStartClass = [] {
 
 constexpr std::array<std::uint8_t, 256> kRunBits = [] {
   std::array<std::uint8_t, 256> t{};
-  for (int c = 0; c < 256; ++c) {
+  for (std::size_t c = 0; c < 256; ++c) {
     if (is_letter_or_digit(c)) t[c] = kIdentifierBit;
   }
   for (char c : kSymbolChars) t[static_cast<unsigned char>(c)] = kSymbolBit;

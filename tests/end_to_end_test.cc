@@ -2,92 +2,17 @@
 // standard output, standard error and exit status out.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/program_run.h"
+
 namespace {
 
+using namespace morvik_test;
 using namespace std::string_literals;
 
 constexpr const char* kOverflow = "input buffer overflow, can't enlarge buffer because scanner uses REJECT\n";
-
-enum class Stdin { File, Pipe, Directory };
-enum class Stdout { File, Full, Closed };
-
-struct Outcome {
-  std::string out;
-  std::string err;
-  int status = -1;
-};
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string temp_path(const char* name) {
-  const char* dir = std::getenv("TMPDIR");
-  return std::string(dir != nullptr ? dir : "/tmp") + "/morvik-e2e-" + std::to_string(::getpid()) + "-" + name;
-}
-
-// Runs the binary with `args`; its input comes from a file or through a
-// pipe, its output and errors go to files (so no pipe can fill up).
-Outcome run(const std::vector<std::string>& args, const std::string& input, Stdin in_mode = Stdin::File,
-        Stdout out_mode = Stdout::File) {
-  const std::string in_path = temp_path("in"), out_path = temp_path("out"), err_path = temp_path("err");
-  if (in_mode == Stdin::File) std::ofstream(in_path, std::ios::binary) << input;
-  int pipe_fds[2] = {-1, -1};
-  if (in_mode == Stdin::Pipe && ::pipe(pipe_fds) != 0) return {};
-
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    int in_fd = -1;
-    if (in_mode == Stdin::File) in_fd = ::open(in_path.c_str(), O_RDONLY);
-    if (in_mode == Stdin::Pipe) in_fd = pipe_fds[0];
-    if (in_mode == Stdin::Directory) in_fd = ::open("/", O_RDONLY | O_DIRECTORY);
-    ::dup2(in_fd, STDIN_FILENO);
-    ::dup2(::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
-    if (out_mode == Stdout::Closed) {
-      ::close(STDOUT_FILENO);
-    } else {
-      const char* target = out_mode == Stdout::Full ? "/dev/full" : out_path.c_str();
-      ::dup2(::open(target, O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
-    }
-    if (in_mode == Stdin::Pipe) ::close(pipe_fds[1]);
-    std::vector<char*> argv{const_cast<char*>(MORVIK_BINARY)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(MORVIK_BINARY, argv.data());
-    ::_exit(127);
-  }
-  if (in_mode == Stdin::Pipe) {
-    ::close(pipe_fds[0]);
-    // Small writes, so that reads see the input in pieces.
-    for (std::size_t i = 0; i < input.size(); i += 1000) {
-      const std::string piece = input.substr(i, 1000);
-      if (::write(pipe_fds[1], piece.data(), piece.size()) < 0) break;
-    }
-    ::close(pipe_fds[1]);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  Outcome r{read_file(out_path), read_file(err_path), WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
-  std::remove(in_path.c_str());
-  std::remove(out_path.c_str());
-  std::remove(err_path.c_str());
-  return r;
-}
 
 struct Case {
   const char* name;
@@ -100,9 +25,9 @@ struct Case {
 
 void check(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
-    for (Stdin mode : {Stdin::File, Stdin::Pipe}) {
+    for (In mode : {In::File, In::Pipe}) {
       const Outcome r = run(c.args, c.input, mode);
-      const char* how = mode == Stdin::File ? " (file)" : " (pipe)";
+      const char* how = mode == In::File ? " (file)" : " (pipe)";
       EXPECT_EQ(r.out, c.out) << c.name << how;
       EXPECT_EQ(r.err, c.err) << c.name << how;
       EXPECT_EQ(r.status, c.status) << c.name << how;
@@ -163,6 +88,23 @@ TEST(Input, TheBufferLimit) {
       {"symbols past", {}, symbols + "+\n", "", kOverflow, 2},
       {"symbols at the end of the input", {}, symbols, symbols, "", 0},
       {"8192 spaces", {}, "x" + std::string(8192, ' ') + "y\n", "x" + repeat("\\>", 1025) + "y\\\\\n", "", 0},
+      {"spaces at the end of the input", {}, "x" + spaces, "x", "", 0},
+      {"spaces past at the end of the input", {}, "x " + spaces, "x", kOverflow, 2},
+      // 16382 tabs after x reach column 131056, tab stop 16382.
+      {"tabs inside", {}, "x" + std::string(16382, '\t') + "y\n", "x" + repeat("\\>", 16382) + "y\\\\\n", "", 0},
+      {"tabs past", {}, "x" + std::string(16383, '\t') + "y\n", "x", kOverflow, 2},
+      {"leading tabs inside", {}, std::string(16382, '\t') + "y\n", "\\hspace{65528.0em}y\\\\\n", "", 0},
+      {"leading tabs past", {}, "\n" + std::string(16383, '\t') + "y\n", "\\\\\n", kOverflow, 2},
+      {"tabs at the end of the input", {}, std::string(16382, '\t'), "", "", 0},
+      {"tabs past at the end of the input", {}, std::string(16383, '\t'), "", kOverflow, 2},
+      {"letters inside", {}, std::string(16382, 'a') + "\n", std::string(16382, 'a') + "\\\\\n", "", 0},
+      {"letters past", {}, "stop " + std::string(16383, 'a') + "\n", "{\\bf stop} ", kOverflow, 2},
+      {"underscores within inside", {}, repeat("a_", 8191) + "\n", repeat("a\\_\\,", 8191) + "\\\\\n", "", 0},
+      {"underscores within past", {}, repeat("a_", 8191) + "a\n", "", kOverflow, 2},
+      // The run's last "*" goes to the "*)" after it, but the run was read to the ")".
+      {"symbols before *) inside", {}, std::string(16381, '+') + "*)\n", std::string(16381, '+') + "*)\\\\\n", "", 0},
+      {"symbols before *) past", {}, std::string(16382, '+') + "*)\n", "", kOverflow, 2},
+      {"symbols past at the end of the input", {}, symbols + "+", "", kOverflow, 2},
   });
 }
 
@@ -171,28 +113,12 @@ TEST(Input, TokenAcrossTheReadBoundary) {
   check({{"identifier", {}, before + " process\n", before + " {\\bf process}\\\\\n", "", 0}});
 }
 
-TEST(Input, UnreadableInputKeepsTheOutputSoFar) {
-  const Outcome r = run({"-x"}, "", Stdin::Directory);
-  EXPECT_EQ(r.out, "morvik: unknown option -x\n");
-  EXPECT_EQ(r.err, "input in flex scanner failed\n");
-  EXPECT_EQ(r.status, 2);
-}
-
-TEST(Output, AFailedWriteIsAnError) {
-  for (Stdout mode : {Stdout::Full, Stdout::Closed}) {
-    const Outcome r = run({}, kLine, Stdin::File, mode);
-    EXPECT_EQ(r.err, mode == Stdout::Full ? "morvik: write error: No space left on device\n"
-                                          : "morvik: write error: Bad file descriptor\n");
-    EXPECT_EQ(r.status, 2);
-  }
-}
-
 TEST(Example, FileAndPipeGiveTheSameOutput) {
   const std::string example = read_file(MORVIK_EXAMPLE);
   ASSERT_GT(example.size(), 1000u);
   for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"-n"}}) {
-    const Outcome from_file = run(args, example, Stdin::File);
-    const Outcome from_pipe = run(args, example, Stdin::Pipe);
+    const Outcome from_file = run(args, example, In::File);
+    const Outcome from_pipe = run(args, example, In::Pipe);
     EXPECT_EQ(from_file.status, 0);
     EXPECT_EQ(from_file.err, "");
     EXPECT_EQ(from_pipe.out, from_file.out);

@@ -1,0 +1,461 @@
+// A libFuzzer target for the whole conversion. Arbitrary bytes go through
+// the real scanner and writer, with standard input and output replaced by
+// memory, and every run is checked against properties that hold for every
+// input, not only for the absence of a crash:
+//
+//  - the output and the outcome do not depend on how the reads divide the
+//    input into blocks, on reading a line at a time as from a terminal, on
+//    line-buffered output, or on the converter's shortcut through plain text
+//    (the same as handling every token on its own);
+//  - the output decodes back to the input's text (latex_decoder.h), blanks
+//    aside, so that each input line feed gives exactly one line end and no
+//    text is lost, with keywords bold and hyphens minus signs just where
+//    they are outside comments;
+//  - the buffer overflows exactly when a token, together with the byte the
+//    matcher must look at to see where it ends, needs more room than the
+//    buffer has; a small model of the token rules below says when that is;
+//  - a read error ends the run with its message, and the output of every
+//    token read completely before it is kept; after the end of the input or
+//    a failed read, nothing is read again;
+//  - from a terminal, each line's output is passed on before a byte of the
+//    next line is read, and line-buffered output passes on every line end
+//    at once.
+//
+// The first bytes of a fuzz input say how it is run; the rest is the text.
+//   byte 0  flags: bit 0 numbered lines, bit 1 read a line at a time (a
+//           terminal), bit 2 line-buffered output, bit 3 a read error where
+//           the input would end
+//   byte 1  its low 3 bits: how many block-size bytes follow; with none,
+//           every read delivers a single byte
+//   then    the block sizes, used in turn: a byte b below 0xf0 stands for
+//           b + 1 bytes, one from 0xf0 up for 256 << (b - 0xf0)
+// ASCII digits make readable flags: "10process P ..." is numbered and read a
+// byte at a time, "60..." comes from a terminal to a terminal.
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/converter.h"
+#include "fuzz/latex_decoder.h"
+#include "scanner/input_buffer.h"
+#include "scanner/token_rules.h"
+#include "writer/layout.h"
+#include "writer/output.h"
+
+namespace {
+
+using namespace morvik;
+
+constexpr std::string_view kOverflow = "input buffer overflow, can't enlarge buffer because scanner uses REJECT";
+constexpr std::string_view kReadFailed = "input in flex scanner failed";
+
+// A token and the bytes looked at after it may fill the buffer but for the
+// one byte that stays free.
+constexpr std::size_t kMostBytesLookedAt = kCapacity - 1;
+static_assert(kMostBytesLookedAt == 16383);
+
+[[noreturn]] void violated(const std::string& what) {
+  std::fprintf(stderr, "\nproperty violated: %s\n", what.c_str());
+  std::abort();
+}
+
+// For the checks made once a run; those made for every token or read test
+// first and build their message only on failure.
+void require(bool condition, const std::string& what) {
+  if (!condition) violated(what);
+}
+
+// ---------------------------------------------------------------------------
+// How an input is run.
+
+struct Options {
+  bool numbered = false;
+  bool interactive = false;
+  bool line_buffered = false;
+  bool read_error = false;
+  std::vector<std::size_t> block_sizes;  // empty: single bytes
+};
+
+Options parse_options(const std::uint8_t*& data, std::size_t& size) {
+  Options o;
+  auto next = [&]() -> std::uint8_t {
+    if (size == 0) return 0;
+    --size;
+    return *data++;
+  };
+  const std::uint8_t flags = next();
+  o.numbered = (flags & 1) != 0;
+  o.interactive = (flags & 2) != 0;
+  o.line_buffered = (flags & 4) != 0;
+  o.read_error = (flags & 8) != 0;
+  for (int n = next() & 7; n > 0; --n) {
+    const std::uint8_t b = next();
+    o.block_sizes.push_back(b < 0xf0 ? std::size_t{b} + 1 : std::size_t{256} << (b - 0xf0));
+  }
+  return o;
+}
+
+// ---------------------------------------------------------------------------
+// Standard input and output in memory.
+
+struct Fatal : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void throw_fatal(const char* message) { throw Fatal(message); }
+
+struct Sink {
+  std::string written;
+  std::size_t line_feeds = 0;
+  bool check_line_buffering = false;
+};
+
+bool write_to_sink(void* context, const char* data, std::size_t size) {
+  auto& sink = *static_cast<Sink*>(context);
+  const std::string_view block(data, size);
+  const std::size_t line_feed = block.find('\n');
+  if (line_feed != std::string_view::npos) {
+    // Each line end is passed on as soon as it is written, so a block holds
+    // at most one line feed, as its last byte.
+    if (sink.check_line_buffering && line_feed + 1 != size) violated("line-buffered output held a line feed back");
+    for (char c : block) sink.line_feeds += c == '\n';
+  }
+  sink.written += block;
+  return true;
+}
+
+struct Source {
+  std::string_view text;
+  const std::vector<std::size_t>* block_sizes = nullptr;  // null: as much as is asked for
+  bool read_error = false;
+  const Sink* terminal = nullptr;  // checked against at each read, when it is one
+  // Each refill moves the unfinished token to the front of the buffer and
+  // the matcher looks at it again, so reads of a few bytes cost time
+  // quadratic in a long token's length. For long inputs the smallest block
+  // grows with the input (16 KB are read in blocks of 128 bytes or more), so
+  // that the fuzzer stays fast; short inputs get single bytes.
+  std::size_t smallest_block = 1;
+  std::size_t position = 0;
+  std::size_t next_block = 0;
+  std::size_t line_feeds = 0;
+  bool ended = false;
+};
+
+long read_from_source(void* context, char* dst, std::size_t size) {
+  auto& source = *static_cast<Source*>(context);
+  if (source.terminal != nullptr) {
+    // A terminal offers the next line only once this one has been typed;
+    // its output must be on the screen by the time the program asks.
+    if (source.terminal->line_feeds != source.line_feeds) {
+      violated("a read from the terminal came before the output of the line before it");
+    }
+  }
+  // Once a read has found the end, there must be no other: a terminal
+  // reports the end (Ctrl-D) once, and a further read would wait for more
+  // to be typed.
+  if (source.ended) violated("a read after a read had found the end of the input");
+  const std::size_t left = source.text.size() - source.position;
+  if (left == 0) {
+    source.ended = true;
+    return source.read_error ? -1 : 0;
+  }
+  std::size_t n = std::min(size, left);
+  if (source.block_sizes != nullptr) {
+    const std::vector<std::size_t>& blocks = *source.block_sizes;
+    const std::size_t block = blocks.empty() ? 1 : blocks[source.next_block++ % blocks.size()];
+    n = std::min(n, std::max(block, source.smallest_block));
+  }
+  std::memcpy(dst, source.text.data() + source.position, n);
+  for (std::size_t i = 0; i < n; ++i) source.line_feeds += dst[i] == '\n';
+  source.position += n;
+  return static_cast<long>(n);
+}
+
+struct Outcome {
+  std::string output;
+  std::string fatal;  // the fatal message, or empty
+};
+
+// One conversion as main() does it, but in memory: with `varied` the reads
+// and writes are as the options say, without it as from and to a file.
+Outcome convert(std::string_view text, const Options& o, bool varied, int (*converter)() = run_converter) {
+  Sink sink;
+  Source source;
+  source.text = text;
+  if (varied) {
+    sink.check_line_buffering = o.line_buffered;
+    source.block_sizes = &o.block_sizes;
+    source.smallest_block = std::max<std::size_t>(1, text.size() / 128);
+    source.read_error = o.read_error;
+    if (o.interactive && o.line_buffered) source.terminal = &sink;
+  }
+  set_fatal_handler(throw_fatal);
+  set_input_source({read_from_source, &source, varied && o.interactive});
+  reset_matcher();
+  reset_layout();
+  set_output_sink({write_to_sink, &sink, varied && o.line_buffered});
+  if (o.numbered) number_lines();
+  Outcome r;
+  try {
+    converter();
+  } catch (const Fatal& f) {
+    r.fatal = f.what();
+  }
+  flush_output();  // as the program does after a fatal message, too
+  r.output = std::move(sink.written);
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// A model of the token rules: where each token ends, and how many bytes from
+// its start the matcher must look at to know that. A run (blanks, an
+// identifier, symbols) is read up to the first byte that does not continue
+// it, so one byte past the run, which at the end of the input is the attempt
+// to read more; an operator is read no further than its longest spelling.
+
+struct ModelToken {
+  std::size_t length;
+  std::size_t looked_at;
+};
+
+bool is_letter_or_digit(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+bool is_symbol(int c) {
+  return c > 0 && std::string_view("#%&*+,-./<=>@\\^{}~").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+ModelToken model_token(std::string_view s, std::size_t p) {
+  auto at = [&](std::size_t i) -> int { return i < s.size() ? static_cast<unsigned char>(s[i]) : -1; };
+  auto run_end = [&](auto continues) {
+    std::size_t q = p + 1;
+    while (continues(at(q))) ++q;
+    return q;
+  };
+  const int c = at(p);
+  if (c == ' ' || c == '\t') {
+    const std::size_t q = run_end([c](int b) { return b == c; });
+    return {q - p, q - p + 1};
+  }
+  if (is_letter_or_digit(c)) {
+    // Underscores join letters and digits, but an identifier ends in one:
+    // the underscores after it are operators of their own.
+    const std::size_t q = run_end([](int b) { return is_letter_or_digit(b) || b == '_'; });
+    std::size_t n = q - p;
+    while (s[p + n - 1] == '_') --n;
+    return {n, q - p + 1};
+  }
+  if (is_symbol(c)) {
+    // A symbol run gives up a last "*" that a ")" follows, which then forms
+    // "*)" with it; a lone "*" is that "*)" at once.
+    const std::size_t q = run_end(is_symbol);
+    std::size_t n = q - p;
+    if (at(q) == ')' && s[q - 1] == '*') n = n == 1 ? 2 : n - 1;
+    return {n, q - p + 1};
+  }
+  switch (c) {
+    case '(': return {at(p + 1) == '*' ? 2u : 1u, 2};
+    case ':': return {at(p + 1) == '=' ? 2u : 1u, 2};
+    case '[': return {at(p + 1) == '>' || at(p + 1) == ']' ? 2u : 1u, 2};
+    case ']': return {at(p + 1) == '|' ? 2u : 1u, 2};
+    case '|':
+      if (at(p + 1) == '[') return {2, 2};
+      if (at(p + 1) == '|') return {at(p + 2) == '|' ? 3u : 2u, 3};
+      return {1, 2};
+    default: return {1, 1};  // a line feed, a one-byte operator, any other byte
+  }
+}
+
+struct Expected {
+  std::size_t converted;   // the text before this offset is converted
+  std::string_view fatal;  // the message the run ends with, or empty
+};
+
+// What a run must do when the input can be read up to `readable`, and the
+// read there fails (`read_error`) or finds the end.
+Expected expect(std::string_view text, std::size_t readable, bool read_error) {
+  std::size_t p = 0;
+  while (p < text.size()) {
+    const ModelToken t = model_token(text, p);
+    if (t.looked_at > kMostBytesLookedAt) return {p, kOverflow};
+    if (read_error && p + t.looked_at > readable) return {p, kReadFailed};
+    p += t.length;
+  }
+  return {p, read_error ? kReadFailed : ""};
+}
+
+// ---------------------------------------------------------------------------
+// The checks.
+
+// How the writer must mark each byte of the converted text: operators with
+// a symbol of their own as that symbol, and keywords bold and hyphens as
+// minus signs, except in comments.
+constexpr std::array<std::string_view, 10> kSymbolOperators = {
+    ":=", "=>", ">>", "[>", "||", "|||", "]|", "|[", "[]", "->",
+};
+
+std::string expected_marks(std::string_view text, std::size_t converted) {
+  std::string marks(converted, fuzz::kPlain);
+  bool in_comment = false;
+  for (std::size_t p = 0; p < converted;) {
+    const std::size_t length = model_token(text, p).length;
+    const std::string_view token = text.substr(p, length);
+    if (token == "(*" || token == "*)") {
+      in_comment = !in_comment;
+    } else if (std::find(kSymbolOperators.begin(), kSymbolOperators.end(), token) != kSymbolOperators.end()) {
+      marks.replace(p, length, length, fuzz::kOperator);
+    } else if (!in_comment && fuzz::is_keyword_spelling(token)) {
+      marks.replace(p, length, length, fuzz::kBold);
+    } else if (!in_comment) {
+      for (std::size_t i = 0; i < length; ++i) {
+        if (token[i] == '-') marks[p + i] = fuzz::kMinus;
+      }
+    }
+    p += length;
+  }
+  return marks;
+}
+
+// The bytes that are not blanks, and their marks.
+struct Visible {
+  std::string text;
+  std::string marks;
+};
+
+Visible visible(std::string_view text, std::string_view marks) {
+  Visible v;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != ' ' && text[i] != '\t') {
+      v.text += text[i];
+      v.marks += marks[i];
+    }
+  }
+  return v;
+}
+
+// Up to 80 bytes of `s`, printable.
+std::string describe(std::string_view s) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string r;
+  for (char c : s.substr(0, 80)) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 32 && u < 127) {
+      r += c;
+    } else {
+      r += {'\\', 'x', kHex[u >> 4], kHex[u & 15]};
+    }
+  }
+  return r;
+}
+
+std::size_t first_difference(std::string_view a, std::string_view b) {
+  return static_cast<std::size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
+}
+
+// The output decodes to the text of the input before `converted`, written
+// as the comments there call for.
+void check_text(const Outcome& r, std::string_view text, const Options& o, std::size_t converted, const char* run) {
+  const fuzz::Decoded d = fuzz::decode(r.output, o.numbered);
+  require(d.error.empty(), std::string(run) + ": " + d.error);
+  const Visible got = visible(d.text, d.marks);
+  const Visible want = visible(text.substr(0, converted), expected_marks(text, converted));
+  if (got.text != want.text) {
+    const std::size_t i = first_difference(got.text, want.text);
+    violated(std::string(run) + ": the output does not decode to the input's text; blanks removed, from byte " +
+             std::to_string(i) + " it is \"" + describe(std::string_view(got.text).substr(i)) +
+             "\", the input has \"" + describe(std::string_view(want.text).substr(i)) + "\"");
+  }
+  if (got.marks != want.marks) {
+    const std::size_t i = first_difference(got.marks, want.marks);
+    violated(std::string(run) + ": keywords, operators or hyphens are not written as the tokens and comments " +
+             "call for; blanks removed, from byte " + std::to_string(i) + " the text is \"" +
+             describe(std::string_view(got.text).substr(i)) + "\", written \"" +
+             describe(std::string_view(got.marks).substr(i)) + "\", but should be \"" +
+             describe(std::string_view(want.marks).substr(i)) + "\"");
+  }
+}
+
+// The real matcher agrees with the model on every token, and overflows
+// exactly where the model says.
+void check_tokens(std::string_view text, const Expected& whole) {
+  Source source;
+  source.text = text;
+  set_fatal_handler(throw_fatal);
+  set_input_source({read_from_source, &source, false});
+  reset_matcher();
+  std::size_t p = 0;
+  Token token;
+  try {
+    while (next_token(token)) {
+      const ModelToken m = model_token(text, p);
+      if (token.length != m.length) {
+        violated("token at input byte " + std::to_string(p) + ": length " + std::to_string(token.length) +
+                 ", the model says " + std::to_string(m.length));
+      }
+      if (std::string_view(token.text, token.length) != text.substr(p, token.length)) {
+        violated("token at input byte " + std::to_string(p) + " does not hold the input's bytes");
+      }
+      p += token.length;
+      if (p > whole.converted) violated("matched a token past the one that overflows the buffer");
+    }
+  } catch (const Fatal& f) {
+    require(f.what() == whole.fatal && p == whole.converted,
+            std::string("the matcher failed with \"") + f.what() + "\" at input byte " + std::to_string(p));
+    return;
+  }
+  require(whole.fatal.empty(),
+          "no overflow, though the model has one at input byte " + std::to_string(whole.converted));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const Options o = parse_options(data, size);
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+
+  // Read as from a file, every read as large as the buffer allows.
+  const Expected whole = expect(text, text.size(), false);
+  const Outcome reference = convert(text, o, false);
+  require(reference.fatal == whole.fatal, "reading as from a file ended with \"" + reference.fatal +
+                                              "\"; the model expects \"" + std::string(whole.fatal) + "\"");
+  check_text(reference, text, o, whole.converted, "reading as from a file");
+  check_tokens(text, whole);
+
+  // The shortcut through plain text changes nothing.
+  const Outcome one_by_one = convert(text, o, false, run_converter_token_by_token);
+  require(one_by_one.fatal == reference.fatal && one_by_one.output == reference.output,
+          "handling every token on its own gives another output than the shortcut through plain text");
+
+  // Read in the blocks and modes that the options say.
+  const Outcome varied = convert(text, o, true);
+  if (!o.read_error) {
+    require(varied.fatal == reference.fatal, "the outcome depends on how the input is read");
+    require(varied.output == reference.output, "the output depends on how the input is read");
+    return 0;
+  }
+  // A read error where the input would end. The output is what the reference
+  // wrote for the tokens read completely before it. A terminal drops the
+  // line it was reading when a read fails, so there the cut is at the last
+  // line feed; a line of kMaxRead bytes or more may have been read in parts,
+  // and then only the outcome and a prefix are checked.
+  require(varied.output == std::string_view(reference.output).substr(0, varied.output.size()),
+          "after a read error, the output is not a prefix of the whole output");
+  const std::size_t last_line = text.rfind('\n') + 1;  // 0 when there is none
+  if (o.interactive && text.size() - last_line >= kMaxRead) {
+    require(varied.fatal == kReadFailed || (varied.fatal == kOverflow && whole.fatal == kOverflow),
+            "with a read error the run ended with \"" + varied.fatal + "\"");
+    return 0;
+  }
+  const Expected cut = expect(text, o.interactive ? last_line : text.size(), true);
+  require(varied.fatal == cut.fatal, "with a read error the run ended with \"" + varied.fatal + "\"; expected \"" +
+                                         std::string(cut.fatal) + "\"");
+  check_text(varied, text, o, cut.converted, "with a read error");
+  return 0;
+}
