@@ -111,7 +111,6 @@ constexpr std::size_t pair_index(unsigned char first, unsigned char next) {
   return std::endian::native == std::endian::little ? a | b << 8 : a << 8 | b;
 }
 
-constexpr bool may_begin_keyword(unsigned char c) { return (kKeywordLengths[c] & 0xfffe) != 0; }
 
 // Bit (first, second): an identifier that begins with these two bytes may
 // be a keyword (for a keyword of one byte, the second ends the identifier).
@@ -154,7 +153,7 @@ constexpr std::array<std::uint8_t, 65536> kPairAction = [] {
       } else {
         action = kStopHere;
       }
-      if (action == kPass && first.kind != kLetterOrDigit && may_begin_keyword(static_cast<unsigned char>(n))) {
+      if (action == kPass && first.kind != kLetterOrDigit && kKeywordTable.may_begin(static_cast<unsigned char>(n))) {
         action = kBeforeIdentifier;
       }
       if (n == '\n' && action != kStopHere) action = kBeforeLineFeed;
@@ -232,7 +231,7 @@ inline std::size_t pass_plain_text(const char* storage, std::size_t end, std::si
       std::size_t q = p + 1;
       while (kBytes[s[q]].letter_or_digit) ++q;
       if (q >= end || s[q] == '_') return p;
-      if (might_be_keyword(s[p], q - p) && is_buffered_keyword(storage + p, q - p)) {
+      if (is_buffered_keyword(storage + p, q - p)) {
         write_keyword(storage, unwritten, p, q);
       }
       p = q;
@@ -314,8 +313,7 @@ void convert_common_tokens() {
           start_text(static_cast<char>(c));
           in_step = true;
         }
-        if (kind == kLetterOrDigit && bold && might_be_keyword(c, q - p) &&
-            is_buffered_keyword(storage + p, q - p)) {
+        if (kind == kLetterOrDigit && bold && is_buffered_keyword(storage + p, q - p)) {
           write_keyword(storage, unwritten, p, q);
         }
         p = pass_plain_text(storage, end, q, unwritten, mask, bold);

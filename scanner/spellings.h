@@ -34,6 +34,9 @@ class SpellingTable {
     }
   }
 
+  /// False when no spelling begins with `first`.
+  constexpr bool may_begin(unsigned char first) const { return lengths_[first] != 0; }
+
   /// False when no spelling of `size` bytes begins with `first`.
   constexpr bool may_contain(unsigned char first, std::size_t size) const {
     return size <= kLongest && ((lengths_[first] >> size) & 1) != 0;

@@ -196,8 +196,6 @@ std::string_view token_kind_name(TokenKind kind) {
   return "?";  // not reached
 }
 
-bool is_keyword(std::string_view text) { return kKeywordTable.find(text) >= 0; }
-
 
 
 bool next_token(Token& token) {

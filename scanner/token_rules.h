@@ -63,9 +63,6 @@ inline constexpr std::array<std::string_view, 76> kKeywords = {
     "Where",
 };
 
-/// True when `text` is exactly one of the keyword spellings.
-bool is_keyword(std::string_view text);
-
 /// The keyword spellings for lookup.
 inline constexpr SpellingTable kKeywordTable(kKeywords);
 
@@ -73,22 +70,6 @@ inline constexpr SpellingTable kKeywordTable(kKeywords);
 /// spell a keyword. The buffer may be read 16 bytes past a token's start.
 inline bool is_buffered_keyword(const char* text, std::size_t length) {
   return kKeywordTable.find_padded(text, length) >= 0;
-}
-
-/// Bit n of entry b: some keyword of n bytes begins with the byte b.
-inline constexpr std::array<std::uint16_t, 256> kKeywordLengths = [] {
-  std::array<std::uint16_t, 256> t{};
-  for (std::string_view k : kKeywords) {
-    if (k.size() >= 16) throw "keywords are shorter than 16 bytes";
-    t[static_cast<unsigned char>(k[0])] |= static_cast<std::uint16_t>(1u << k.size());
-  }
-  return t;
-}();
-
-/// False when no keyword of `length` bytes begins with `first`: a cheap
-/// test that refuses most identifiers before a keyword is looked up.
-inline bool might_be_keyword(unsigned char first, std::size_t length) {
-  return length < 16 && ((kKeywordLengths[first] >> length) & 1) != 0;
 }
 
 /// What a match found: a token of `length` bytes, or, with length 0, that

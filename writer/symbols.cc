@@ -37,11 +37,6 @@ void write_rendering(const Token& token, const ShortText* rendering) {
 
 }  // namespace
 
-std::string_view operator_latex(std::string_view text) {
-  const int k = kRenderedOperators.find(text);
-  return k >= 0 ? kOperatorRenderings[static_cast<std::size_t>(k)].latex : text;
-}
-
 void write_operator(const Token& token) { write_rendering(token, rendering_of(token)); }
 
 void handle_keyword(const Token& token) {

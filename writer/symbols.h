@@ -30,9 +30,6 @@ inline constexpr std::array<OperatorRendering, 11> kOperatorRenderings = {{
     {"_", "\\_\\,"},
 }};
 
-/// The LaTeX for an operator: its rendering, or its text unchanged.
-std::string_view operator_latex(std::string_view text);
-
 /// Writes the operator's rendering, then advances the columns.
 void write_operator(const Token& token);
 
