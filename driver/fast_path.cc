@@ -204,6 +204,18 @@ std::size_t skip_spaces(const unsigned char* s, std::size_t q) {
   return q;
 }
 
+// At the start of a line, spaces only move the input column. Moves p past
+// them, unless their end, or the line's first byte, is not buffered yet.
+inline bool pass_leading_spaces(const unsigned char* s, std::size_t end, std::size_t& p) {
+  if (p >= end) return false;
+  if (s[p] != ' ') return true;
+  const std::size_t q = skip_spaces(s, p + 1);
+  if (q >= end) return false;
+  layout_state().input_column += static_cast<std::int64_t>(q - p);
+  p = q;
+  return true;
+}
+
 // Writes a keyword of the stretch that ends at `word` in bold, with the text
 // before it; both columns move past the keyword.
 inline void write_keyword(const char* storage, std::size_t& unwritten, std::size_t word, std::size_t end) {
@@ -276,17 +288,9 @@ void convert_common_tokens() {
   std::size_t p = in.scan_position;
   std::size_t unwritten = p;
 
-  // At a line start, and after each line feed: spaces there only move the
-  // input column; their end must be buffered.
   if (line_start) {
-    if (s[p] == ' ') {
-      const std::size_t q = skip_spaces(s, p + 1);
-      if (q >= end) goto done;
-      layout.input_column += static_cast<std::int64_t>(q - p);
-      p = unwritten = q;
-    } else if (p >= end) {
-      goto done;
-    }
+    if (!pass_leading_spaces(s, end, p)) goto done;
+    unwritten = p;
     line_start = false;
   }
   // From here on, every token taken is followed by a buffered byte, since
@@ -340,14 +344,8 @@ void convert_common_tokens() {
       p = unwritten = p + 1;
       in_step = false;
       line_start = true;
-      if (s[p] == ' ') {
-        const std::size_t q = skip_spaces(s, p + 1);
-        if (q >= end) break;
-        layout.input_column += static_cast<std::int64_t>(q - p);
-        p = unwritten = q;
-      } else if (p >= end) {
-        break;
-      }
+      if (!pass_leading_spaces(s, end, p)) break;
+      unwritten = p;
       line_start = false;
     } else {
       // Any other token is matched by the rules and handled by the writer,
