@@ -19,7 +19,7 @@ namespace {
 
 // What a byte at a token start begins, as far as this shortcut goes.
 enum ByteClass : std::uint8_t {
-  kOther,          // any other token: left to the token loop
+  kOther,          // any other token: matched by the rules
   kLetterOrDigit,  // an identifier, perhaps a keyword
   kSpace,          // leading spaces, a gap, or a one-byte word
   kTab,
