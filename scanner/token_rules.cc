@@ -91,6 +91,8 @@ constexpr Match kNeedMore{TokenKind::Word, 0};
 constexpr int kNoByte = -1;    // the input ends here
 constexpr int kUnknown = -2;   // the input goes on, but not yet buffered
 
+}  // namespace
+
 // Which rule takes the text at `s`.
 //
 // The candidates are ordered longest first and, at one length, by rule; the
@@ -107,8 +109,6 @@ constexpr int kUnknown = -2;   // the input goes on, but not yet buffered
 // the first byte that does not continue it, "(*" or "|||" not at all beyond.
 // So the need for more input, and with it the buffer's limit, comes exactly
 // where the rules need another byte.
-}  // namespace
-
 Match match_token(const unsigned char* s, const unsigned char* end, bool final, bool at_line_start) {
   // The byte at offset i, when the rules need to look at it.
   const auto at = [&](std::size_t i) { return s + i < end ? int{s[i]} : final ? kNoByte : kUnknown; };
@@ -195,8 +195,6 @@ std::string_view token_kind_name(TokenKind kind) {
   }
   return "?";  // not reached
 }
-
-
 
 bool next_token(Token& token) {
   InputBuffer& in = input_buffer();
