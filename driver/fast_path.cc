@@ -28,11 +28,6 @@ enum ByteClass : std::uint8_t {
                    // byte joins it to a longer token (kJoins)
 };
 
-constexpr std::string_view kSymbolChars = "#%&*+,-./<=>@\\^{}~";
-
-constexpr bool is_letter_or_digit(std::size_t c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
 
 constexpr std::array<std::uint8_t, 256> kClass = [] {
   std::array<std::uint8_t, 256> t{};

@@ -37,11 +37,6 @@ enum RunBits : std::uint8_t {
   kTabBit = 16,
 };
 
-constexpr std::string_view kSymbolChars = "#%&*+,-./<=>@\\^{}~";
-
-constexpr bool is_letter_or_digit(std::size_t c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
 
 constexpr std::array<std::uint8_t, 256> kStartClass = [] {
   std::array<std::uint8_t, 256> t{};  // kOtherByte

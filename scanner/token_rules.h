@@ -37,6 +37,14 @@ struct Token {
 /// The name of a kind, for messages and tests.
 std::string_view token_kind_name(TokenKind kind);
 
+/// The symbol characters, of which runs are words.
+inline constexpr std::string_view kSymbolChars = "#%&*+,-./<=>@\\^{}~";
+
+/// The bytes of identifiers, with underscores inside them: ASCII letters and digits.
+constexpr bool is_letter_or_digit(std::size_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
 /// The operator spellings.
 inline constexpr std::array<std::string_view, 21> kOperators = {
     "!", "(", ")", ",", ":", ";", "=", "?", "[", "]", "_",
