@@ -25,62 +25,74 @@ enum ByteClass : std::uint8_t {
   kTab,
   kLineFeed,
   kPlain,          // a one-byte token written as it stands, unless the next
-                   // byte joins it to a longer token (kJoins)
+                   // byte joins it to a longer token (joins below)
 };
 
+// A byte is kPlain when its one-byte token is written unchanged: no escape
+// and no operator rendering. "*" is not, because of "*)" and of the words
+// that give their "*" to a following "*)".
+constexpr bool written_as_it_stands(std::size_t c) {
+  for (const OperatorRendering& r : kOperatorRenderings) {
+    if (r.text.size() == 1 && static_cast<unsigned char>(r.text[0]) == c) return false;
+  }
+  return kEscape[c].empty() && c != '*';
+}
 
 constexpr std::array<std::uint8_t, 256> kClass = [] {
   std::array<std::uint8_t, 256> t{};
   for (std::size_t c = 0; c < 256; ++c) {
-    // Control bytes and bytes above 127 are one-byte words written as they are.
-    if (c < ' ' || c >= 127) t[c] = kPlain;
+    if (written_as_it_stands(c)) t[c] = kPlain;
     if (is_letter_or_digit(c)) t[c] = kLetterOrDigit;
   }
-  for (char c : std::string_view("\"'`!();?,.+/=@:[]")) t[static_cast<unsigned char>(c)] = kPlain;
   t[' '] = kSpace;
   t['\t'] = kTab;
   t['\n'] = kLineFeed;
   return t;
 }();
 
-// Which following bytes make a kPlain byte part of a longer token: "(*",
-// ":=", "[>", "[]", "]|", and symbol runs for the symbol characters.
-enum Follower : std::uint8_t { kStar = 1, kEquals = 2, kBracketJoiner = 4, kBar = 8, kSymbol = 16 };
-
-// All that the loop below asks of a byte, in one table so that one base
-// address serves every lookup.
+// All that the loops below ask of a single byte, in one table so that one
+// base address serves every lookup.
 struct ByteInfo {
-  std::uint8_t kind;        // ByteClass at a token start
-  std::uint8_t joins;       // followers that join a kPlain byte to the next
-  std::uint8_t follower;    // which Follower this byte is
+  std::uint8_t kind;  // ByteClass at a token start
   bool letter_or_digit;
+  bool symbol;
 };
 
 constexpr std::array<ByteInfo, 256> kBytes = [] {
   std::array<ByteInfo, 256> t{};
-  for (std::size_t c = 0; c < 256; ++c) {
-    t[c].kind = kClass[c];
-    t[c].letter_or_digit = is_letter_or_digit(c);
-  }
-  for (char c : kSymbolChars) {
-    t[static_cast<unsigned char>(c)].joins = kSymbol;
-    t[static_cast<unsigned char>(c)].follower = kSymbol;
-  }
-  t['*'].follower |= kStar;
-  t['='].follower |= kEquals;
-  t['>'].follower |= kBracketJoiner;
-  t[']'].follower |= kBracketJoiner;
-  t['|'].follower |= kBar;
-  t['('].joins = kStar;
-  t[':'].joins = kEquals;
-  t['['].joins = kBracketJoiner;
-  t[']'].joins = kBar;
+  for (std::size_t c = 0; c < 256; ++c) t[c] = {kClass[c], is_letter_or_digit(c), false};
+  for (char c : kSymbolChars) t[static_cast<unsigned char>(c)].symbol = true;
   return t;
 }();
 
-// Only symbols whose runs are written unchanged, and never form an operator
-// longer than one byte, may be kPlain.
-static_assert(kClass['-'] == kOther && kClass['*'] == kOther && kClass['>'] == kOther);
+// Bit (first, next): the two bytes begin a token longer than one byte, an
+// operator or comment delimiter of two or more bytes, or a symbol run.
+constexpr std::array<std::uint64_t, 1024> kJoined = [] {
+  std::array<std::uint64_t, 1024> t{};
+  const auto mark = [&t](unsigned char first, unsigned char next) {
+    const std::size_t bit = static_cast<std::size_t>(first) << 8 | next;
+    t[bit / 64] |= std::uint64_t{1} << (bit % 64);
+  };
+  for (std::string_view op : kOperators) {
+    if (op.size() >= 2) mark(static_cast<unsigned char>(op[0]), static_cast<unsigned char>(op[1]));
+  }
+  mark('(', '*');
+  mark('*', ')');
+  for (char a : kSymbolChars) {
+    for (char b : kSymbolChars) mark(static_cast<unsigned char>(a), static_cast<unsigned char>(b));
+  }
+  return t;
+}();
+
+constexpr bool joins(std::size_t first, std::size_t next) {
+  const std::size_t bit = first << 8 | next;
+  return (kJoined[bit / 64] >> (bit % 64) & 1) != 0;
+}
+
+// Every byte that may stand alone as plain text is a one-byte token
+// whatever precedes it; the rest is for the tables below to decide.
+static_assert(kClass['-'] == kOther && kClass['*'] == kOther && kClass['>'] == kOther && kClass['_'] == kOther);
+static_assert(kClass['('] == kPlain && kClass[','] == kPlain && kClass['\r'] == kPlain);
 static_assert(kClass[static_cast<unsigned char>(kEndMarker)] == kLineFeed);
 static_assert(!kBytes[static_cast<unsigned char>(kEndMarker)].letter_or_digit);
 
@@ -142,7 +154,7 @@ constexpr std::array<std::uint8_t, 65536> kPairAction = [] {
       if (first.kind == kLetterOrDigit) {
         if (n == '_') action = kStopHere;  // the identifier goes on: not plain
       } else if (first.kind == kPlain) {
-        if (first.joins & kBytes[n].follower) action = kStopHere;
+        if (joins(c, n)) action = kStopHere;
       } else if (first.kind == kSpace) {
         if (n == ' ') action = kStopHere;
       } else {
@@ -303,7 +315,7 @@ void convert_common_tokens() {
         if (q >= end) break;
         plain = s[q] != '_';  // an identifier with underscores is escaped
       } else {
-        plain = (kBytes[c].joins & kBytes[s[q]].follower) == 0;
+        plain = (kPairAction[pair_at(s + p)] & kStopHere) == 0;  // nothing joins it
       }
       if (plain) {
         if (!in_step) {
