@@ -218,7 +218,7 @@ inline bool pass_leading_spaces(const unsigned char* s, std::size_t end, std::si
   if (s[p] != ' ') return true;
   const std::size_t q = skip_spaces(s, p + 1);
   if (q >= end) return false;
-  layout_state().input_column += static_cast<std::int64_t>(q - p);
+  handle_blanks(Token{TokenKind::LeadingSpaces, reinterpret_cast<const char*>(s + p), q - p});
   p = q;
   return true;
 }
@@ -227,9 +227,7 @@ inline bool pass_leading_spaces(const unsigned char* s, std::size_t end, std::si
 // before it; both columns move past the keyword.
 inline void write_keyword(const char* storage, std::size_t& unwritten, std::size_t word, std::size_t end) {
   put_padded(storage + unwritten, word - unwritten);
-  put("{\\bf ");
-  put_padded(storage + word, end - word);
-  put_char('}');
+  put_bold_keyword(storage + word, end - word);
   advance_columns(end - unwritten);
   unwritten = end;
 }
@@ -336,7 +334,7 @@ void convert_common_tokens() {
     if (kind == kSpace && !text) {  // a gap inside the line
       const std::size_t q = skip_spaces(s, p + 1);
       if (q >= end) break;
-      layout.input_column += static_cast<std::int64_t>(q - p);
+      handle_blanks(Token{TokenKind::SpaceRun, storage + p, q - p});
       p = unwritten = q;
       in_step = false;
     } else if (kind == kTab) {

@@ -41,10 +41,12 @@ void write_operator(const Token& token) { write_rendering(token, rendering_of(to
 
 void handle_keyword(const Token& token) {
   align_output();
-  const bool bold = layout_state().in_comment == 0;
-  if (bold) put("{\\bf ");
-  write_escaped(token);
-  if (bold) put_char('}');
+  if (layout_state().in_comment != 0) {
+    write_escaped(token);  // unchanged: keywords are letters only
+    return;
+  }
+  put_bold_keyword(token.text, token.length);
+  advance_columns(token.length);
 }
 
 void handle_operator(const Token& token) {

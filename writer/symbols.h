@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "scanner/token_rules.h"
+#include "writer/output.h"
 
 namespace morvik {
 
@@ -29,6 +30,14 @@ inline constexpr std::array<OperatorRendering, 11> kOperatorRenderings = {{
     {"->", "{\\map}"},
     {"_", "\\_\\,"},
 }};
+
+/// Writes a keyword's text in bold, as keywords are set outside comments;
+/// the text lies in the input buffer (see put_padded).
+inline void put_bold_keyword(const char* text, std::size_t length) {
+  put("{\\bf ");
+  put_padded(text, length);
+  put_char('}');
+}
 
 /// Writes the operator's rendering, then advances the columns.
 void write_operator(const Token& token);
