@@ -65,6 +65,9 @@ TEST(Input, EveryByteAndTheLastLine) {
       {"high bytes", {}, "\xc3\xa9t\xe9\n", "\xc3\xa9t\xe9\\\\\n", "", 0},
       {"no final line feed", {}, "stop\nexit", "{\\bf stop}\\\\\n{\\bf exit}", "", 0},
       {"rejection", {}, "(* +*)=*)***)\n", "(* +*)=*)***)\\\\\n", "", 0},
+      // A line break must not take a "[" or "*" that starts the next line.
+      {"line starts", {}, "[x > 0] -> stop\n(* a\n*)\n",
+       "{}[x $>$ 0] {\\map} {\\bf stop}\\\\\n(* a\\\\\n{}*)\\\\\n", "", 0},
   });
 }
 
