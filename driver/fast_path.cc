@@ -25,7 +25,7 @@ enum ByteClass : std::uint8_t {
   kTab,
   kLineFeed,
   kPlain,          // a one-byte token written as it stands, unless the next
-                   // byte joins it to a longer token (joins below)
+                   // byte joins it to a longer token (kJoined below)
 };
 
 // A byte is kPlain when its one-byte token is written unchanged: no escape
@@ -65,29 +65,38 @@ constexpr std::array<ByteInfo, 256> kBytes = [] {
   return t;
 }();
 
-// Bit (first, next): the two bytes begin a token longer than one byte, an
-// operator or comment delimiter of two or more bytes, or a symbol run.
-constexpr std::array<std::uint64_t, 1024> kJoined = [] {
-  std::array<std::uint64_t, 1024> t{};
-  const auto mark = [&t](unsigned char first, unsigned char next) {
-    const std::size_t bit = static_cast<std::size_t>(first) << 8 | next;
-    t[bit / 64] |= std::uint64_t{1} << (bit % 64);
-  };
-  for (std::string_view op : kOperators) {
-    if (op.size() >= 2) mark(static_cast<unsigned char>(op[0]), static_cast<unsigned char>(op[1]));
+// A set of pairs of bytes, one bit each.
+class PairSet {
+ public:
+  constexpr void add(std::size_t first, std::size_t next) { bits_[index(first, next) / 64] |= bit(first, next); }
+  constexpr bool contains(std::size_t first, std::size_t next) const {
+    return (bits_[index(first, next) / 64] & bit(first, next)) != 0;
   }
-  mark('(', '*');
-  mark('*', ')');
+
+ private:
+  static constexpr std::size_t index(std::size_t first, std::size_t next) { return first << 8 | next; }
+  static constexpr std::uint64_t bit(std::size_t first, std::size_t next) {
+    return std::uint64_t{1} << (index(first, next) % 64);
+  }
+  std::array<std::uint64_t, 1024> bits_{};
+};
+
+constexpr std::size_t byte(char c) { return static_cast<unsigned char>(c); }
+
+// The two bytes begin a token longer than one byte: an operator or comment
+// delimiter of two or more bytes, or a symbol run.
+constexpr PairSet kJoined = [] {
+  PairSet t;
+  for (std::string_view op : kOperators) {
+    if (op.size() >= 2) t.add(byte(op[0]), byte(op[1]));
+  }
+  t.add('(', '*');
+  t.add('*', ')');
   for (char a : kSymbolChars) {
-    for (char b : kSymbolChars) mark(static_cast<unsigned char>(a), static_cast<unsigned char>(b));
+    for (char b : kSymbolChars) t.add(byte(a), byte(b));
   }
   return t;
 }();
-
-constexpr bool joins(std::size_t first, std::size_t next) {
-  const std::size_t bit = first << 8 | next;
-  return (kJoined[bit / 64] >> (bit % 64) & 1) != 0;
-}
 
 // Every byte that may stand alone as plain text is a one-byte token
 // whatever precedes it; the rest is for the tables below to decide.
@@ -119,31 +128,21 @@ constexpr std::size_t pair_index(unsigned char first, unsigned char next) {
 }
 
 
-// Bit (first, second): an identifier that begins with these two bytes may
-// be a keyword (for a keyword of one byte, the second ends the identifier).
-constexpr std::array<std::uint64_t, 1024> kKeywordPrefixes = [] {
-  std::array<std::uint64_t, 1024> t{};
-  const auto mark = [&t](unsigned char first, unsigned char second) {
-    const std::size_t bit = static_cast<std::size_t>(first) << 8 | second;
-    t[bit / 64] |= std::uint64_t{1} << (bit % 64);
-  };
+// An identifier that begins with these two bytes may be a keyword (for a
+// keyword of one byte, the second ends the identifier).
+constexpr PairSet kKeywordPrefixes = [] {
+  PairSet t;
   for (std::string_view k : kKeywords) {
-    const auto first = static_cast<unsigned char>(k[0]);
     if (k.size() > 1) {
-      mark(first, static_cast<unsigned char>(k[1]));
+      t.add(byte(k[0]), byte(k[1]));
     } else {
       for (std::size_t second = 0; second < 256; ++second) {
-        if (!kBytes[second].letter_or_digit) mark(first, static_cast<unsigned char>(second));
+        if (!kBytes[second].letter_or_digit) t.add(byte(k[0]), second);
       }
     }
   }
   return t;
 }();
-
-constexpr bool keyword_prefix(unsigned char first, unsigned char second) {
-  const std::size_t bit = static_cast<std::size_t>(first) << 8 | second;
-  return (kKeywordPrefixes[bit / 64] >> (bit % 64) & 1) != 0;
-}
 
 constexpr std::array<std::uint8_t, 65536> kPairAction = [] {
   std::array<std::uint8_t, 65536> t{};
@@ -154,7 +153,7 @@ constexpr std::array<std::uint8_t, 65536> kPairAction = [] {
       if (first.kind == kLetterOrDigit) {
         if (n == '_') action = kStopHere;  // the identifier goes on: not plain
       } else if (first.kind == kPlain) {
-        if (joins(c, n)) action = kStopHere;
+        if (kJoined.contains(c, n)) action = kStopHere;
       } else if (first.kind == kSpace) {
         if (n == ' ') action = kStopHere;
       } else {
@@ -164,7 +163,7 @@ constexpr std::array<std::uint8_t, 65536> kPairAction = [] {
         action = kBeforeIdentifier;
       }
       if (n == '\n' && action != kStopHere) action = kBeforeLineFeed;
-      if (keyword_prefix(static_cast<unsigned char>(c), static_cast<unsigned char>(n))) action |= kKeywordPrefix;
+      if (kKeywordPrefixes.contains(c, n)) action |= kKeywordPrefix;
       t[pair_index(static_cast<unsigned char>(c), static_cast<unsigned char>(n))] = action;
     }
   }
