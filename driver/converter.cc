@@ -1,6 +1,5 @@
 #include "driver/converter.h"
 
-#include <array>
 #include <string_view>
 
 #include "driver/fast_path.h"
