@@ -11,28 +11,16 @@
 
 namespace morvik {
 
-// A switch rather than a table of pointers, so that the compiler can inline
-// the handlers; with no default, it warns when a kind is left out.
-void handle_token(const Token& token) {
-  switch (token.kind) {
-    case TokenKind::LeadingSpaces:
-    case TokenKind::SpaceRun: handle_blanks(token); return;
-    case TokenKind::TabRun: handle_tabs(token); return;
-    case TokenKind::LineEnd: end_line(token); return;
-    case TokenKind::CommentDelimiter: handle_comment_delimiter(token); return;
-    case TokenKind::Operator: handle_operator(token); return;
-    case TokenKind::Keyword: handle_keyword(token); return;
-    case TokenKind::Word: handle_word(token); return;
-  }
-}
+void handle_token(const Token& token) { handle_token(the_layout, the_output, token); }
 
 namespace {
 
 void complain(std::string_view what, std::string_view argument) {
-  put(kProgramName);
-  put(what);
-  put(argument);
-  put_line_feed();
+  Output& out = the_output;
+  out.put(kProgramName);
+  out.put(what);
+  out.put(argument);
+  out.put_line_feed();
 }
 
 }  // namespace

@@ -1,6 +1,12 @@
 // The command line and the token loop.
 #pragma once
 
+#include "scanner/token_rules.h"
+#include "writer/escape.h"
+#include "writer/layout.h"
+#include "writer/output.h"
+#include "writer/symbols.h"
+
 namespace morvik {
 
 /// The program name used in messages.
@@ -10,9 +16,23 @@ inline constexpr const char* kProgramName = "morvik";
 /// anything else is complained about on standard output and ignored.
 void handle_command_line(int argc, const char* const* argv);
 
-struct Token;
+/// Passes the token to the writer's handler for its kind, on the given
+/// state. A switch rather than a table of pointers, so that the compiler can
+/// inline the handlers; with no default, it warns when a kind is left out.
+[[gnu::always_inline]] inline void handle_token(LayoutState& layout, Output& out, const Token& token) {
+  switch (token.kind) {
+    case TokenKind::LeadingSpaces:
+    case TokenKind::SpaceRun: handle_blanks(layout, token.length); return;
+    case TokenKind::TabRun: handle_tabs(layout, token.length); return;
+    case TokenKind::LineEnd: end_line(layout, out); return;
+    case TokenKind::CommentDelimiter: handle_comment_delimiter(layout, out, token); return;
+    case TokenKind::Operator: handle_operator(layout, out, token); return;
+    case TokenKind::Keyword: handle_keyword(layout, out, token); return;
+    case TokenKind::Word: handle_word(layout, out, token); return;
+  }
+}
 
-/// Passes the token to the writer's handler for its kind.
+/// The same on the state of the run.
 void handle_token(const Token& token);
 
 /// Converts all of standard input; returns 0 when the input is exhausted.

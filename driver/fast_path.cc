@@ -9,7 +9,6 @@
 #include "driver/converter.h"
 #include "scanner/input_buffer.h"
 #include "scanner/token_rules.h"
-#include "writer/escape.h"
 #include "writer/layout.h"
 #include "writer/output.h"
 #include "writer/symbols.h"
@@ -105,20 +104,18 @@ static_assert(kClass['('] == kPlain && kClass[','] == kPlain && kClass['\r'] == 
 static_assert(kClass[static_cast<unsigned char>(kEndMarker)] == kLineFeed);
 static_assert(!kBytes[static_cast<unsigned char>(kEndMarker)].letter_or_digit);
 
-// For two bytes in a row, what the first needs when it stands inside a
-// stretch of text tokens that are in step, and so written as they stand:
-// kPass when nothing; kStop when the token loop below must look at it (the
-// stretch may end there, or its token is not plain, or the next byte is a
-// line feed or the end marker, so that the end of the buffered text is
-// never passed); kBeforeIdentifier when a token ends there and an
-// identifier that may be a keyword begins after it; kBeforeLineFeed when a
-// token ends there if a line feed follows, and the buffered text may end.
+// For two bytes in a row, what the first needs when it stands in a stretch
+// of text tokens that are written as they stand: kPass when nothing;
+// kStopHere when the loop below must look at it (its token is not plain
+// text, or is longer than one byte, or it is a line feed, which also stops
+// the scan at the end marker after the buffered text); kBeforeIdentifier
+// when a one-byte token ends there and an identifier that may be a keyword
+// begins after it.
 enum PairAction : std::uint8_t {
   kPass = 0,
   kStopHere = 1,
   kBeforeIdentifier = 2,
-  kBeforeLineFeed = 4,
-  kKeywordPrefix = 8,  // not an action: an identifier that begins with these two may be a keyword
+  kKeywordPrefix = 4,  // not an action: an identifier that begins with these two may be a keyword
 };
 
 // The index of two bytes in a row: the 16-bit value that they make in memory.
@@ -126,7 +123,6 @@ constexpr std::size_t pair_index(unsigned char first, unsigned char next) {
   const std::size_t a = first, b = next;
   return std::endian::native == std::endian::little ? a | b << 8 : a << 8 | b;
 }
-
 
 // An identifier that begins with these two bytes may be a keyword (for a
 // keyword of one byte, the second ends the identifier).
@@ -162,13 +158,13 @@ constexpr std::array<std::uint8_t, 65536> kPairAction = [] {
       if (action == kPass && first.kind != kLetterOrDigit && kKeywordTable.may_begin(static_cast<unsigned char>(n))) {
         action = kBeforeIdentifier;
       }
-      if (n == '\n' && action != kStopHere) action = kBeforeLineFeed;
       if (kKeywordPrefixes.contains(c, n)) action |= kKeywordPrefix;
       t[pair_index(static_cast<unsigned char>(c), static_cast<unsigned char>(n))] = action;
     }
   }
   return t;
 }();
+static_assert(kKeywordPrefixes.contains('i', ' ') && !kKeywordPrefixes.contains('i', 'x'));
 
 // The two bytes from s, as an index of kPairAction.
 inline std::uint16_t pair_at(const unsigned char* s) {
@@ -177,29 +173,33 @@ inline std::uint16_t pair_at(const unsigned char* s) {
   return pair;
 }
 
-// The offset of the first byte from p that needs a look, passing bytes
-// whose action has no bit of `mask`. The end marker after the buffered text
-// is a line feed, so the scan stops before the end.
-inline std::size_t skip_plain(const unsigned char* s, std::size_t p, std::uint8_t mask) {
-  for (;; p += 2) {  // two bytes a round, which halves the loop's own cost
-    if (kPairAction[pair_at(s + p)] & mask) return p;
-    if (kPairAction[pair_at(s + p + 1)] & mask) return p + 1;
+inline std::uint8_t action_at(const unsigned char* s, std::size_t p) { return kPairAction[pair_at(s + p)]; }
+
+// The offset of the first byte from p whose action has a bit of `mask`.
+// The end marker after the buffered text is a line feed, so the scan stops
+// there at the latest. The mask is a constant of each copy of the loop, so
+// that each byte costs a load, a test of the table entry and a branch.
+template <std::uint8_t kMask>
+[[gnu::noinline]] std::size_t skip_plain(const unsigned char* s, std::size_t p) {
+  const unsigned char* at = s + p;
+  for (;; at += 2) {  // two bytes a round, which halves the loop's own cost
+    if (kPairAction[pair_at(at)] & kMask) break;
+    if (kPairAction[pair_at(at + 1)] & kMask) {
+      ++at;
+      break;
+    }
   }
+  return static_cast<std::size_t>(at - s);
 }
 
-// skip_plain, going on past the last token of a line when the line feed
-// after it is buffered text rather than the end marker.
-inline std::size_t skip_plain_line(const unsigned char* s, std::size_t p, std::size_t end, std::uint8_t mask) {
-  p = skip_plain(s, p, mask | kBeforeLineFeed);
-  const std::uint8_t action = kPairAction[pair_at(s + p)] & ~kKeywordPrefix;
-  if (action == kBeforeLineFeed && p + 1 < end) ++p;
-  return p;
+inline std::size_t skip_plain(const unsigned char* s, std::size_t p, std::uint8_t mask) {
+  return mask == kStopHere ? skip_plain<kStopHere>(s, p) : skip_plain<kStopHere | kBeforeIdentifier>(s, p);
 }
 
 constexpr std::uint64_t kEightSpaces = 0x2020202020202020;
 
-// The end of the run of spaces from p + 1; the end marker stops it.
-std::size_t skip_spaces(const unsigned char* s, std::size_t q) {
+// The end of the run of spaces from q; the end marker stops it.
+inline std::size_t skip_spaces(const unsigned char* s, std::size_t q) {
   for (;;) {
     std::uint64_t eight;
     std::memcpy(&eight, s + q, sizeof eight);  // at most 7 bytes past the data end
@@ -210,170 +210,157 @@ std::size_t skip_spaces(const unsigned char* s, std::size_t q) {
   return q;
 }
 
-// At the start of a line, spaces only move the input column. Moves p past
-// them, unless their end, or the line's first byte, is not buffered yet.
-inline bool pass_leading_spaces(const unsigned char* s, std::size_t end, std::size_t& p) {
-  if (p >= end) return false;
-  if (s[p] != ' ') return true;
-  const std::size_t q = skip_spaces(s, p + 1);
-  if (q >= end) return false;
-  handle_blanks(Token{TokenKind::LeadingSpaces, reinterpret_cast<const char*>(s + p), q - p});
-  p = q;
-  return true;
+// The end of the identifier from q.
+inline std::size_t skip_letters_and_digits(const unsigned char* s, std::size_t q) {
+  while (kBytes[s[q]].letter_or_digit) ++q;
+  return q;
 }
 
-// Writes a keyword of the stretch that ends at `word` in bold, with the text
-// before it; both columns move past the keyword.
-inline void write_keyword(const char* storage, std::size_t& unwritten, std::size_t word, std::size_t end) {
-  put_padded(storage + unwritten, word - unwritten);
-  put_bold_keyword(storage + word, end - word);
-  advance_columns(end - unwritten);
-  unwritten = end;
+// The state of one pass over the buffer: the input, the writer's state in
+// locals (so that the compiler keeps it in registers; it is given back at
+// the end), and the text taken but not yet written: the stretch from
+// `unwritten` to the scan position, which is in step with the input.
+struct Pass {
+  const char* text;
+  const unsigned char* s;  // the same bytes, unsigned
+  std::size_t end;         // the end of the buffered text
+  std::size_t unwritten;
+  LayoutState layout;
+  Output out;
+  std::uint8_t mask;  // what skip_plain stops at: identifiers that may be keywords only outside comments
+};
+
+inline std::uint8_t mask_for(const LayoutState& layout) {
+  return layout.in_comment == 0 ? kStopHere | kBeforeIdentifier : kStopHere;
 }
 
-// From p, a token start in a stretch of text in step, passes every token
-// that is written as it stands and returns the start of the first that is
-// not, or that may go on past the buffered text. Keywords are written on
-// the way when `bold`; `unwritten` is where the text not yet copied begins.
-// Identifiers that cannot be keywords are passed byte by byte with the rest,
-// and when the scan stops inside one, its start is returned.
-inline std::size_t pass_plain_text(const char* storage, std::size_t end, std::size_t p, std::size_t& unwritten,
-                                   std::uint8_t mask, bool bold) {
-  const auto* s = reinterpret_cast<const unsigned char*>(storage);
-  // Whether p starts an identifier that may be a keyword, to be looked at.
-  bool look = bold && (kPairAction[pair_at(s + p)] & kKeywordPrefix) != 0 && kBytes[s[p]].letter_or_digit;
+// Writes the stretch up to p as it stands and moves both columns past it.
+inline void write_stretch(Pass& pass, std::size_t p) {
+  pass.out.put_padded(pass.text + pass.unwritten, p - pass.unwritten);
+  advance_columns(pass.layout, p - pass.unwritten);
+  pass.unwritten = p;
+}
+
+// From p, the start of a text token in step, passes every token that is
+// written as it stands, and writes keywords in bold on the way; returns the
+// first byte after them that needs a look (kStopHere). Identifiers that
+// cannot be keywords are passed byte by byte with the rest.
+inline std::size_t pass_plain_text(Pass& pass, std::size_t p) {
+  const unsigned char* const s = pass.s;
   for (;;) {
-    if (look) {
-      std::size_t q = p + 1;
-      while (kBytes[s[q]].letter_or_digit) ++q;
-      if (q >= end || s[q] == '_') return p;
-      if (is_buffered_keyword(storage + p, q - p)) {
-        write_keyword(storage, unwritten, p, q);
+    // p starts a token; when it is an identifier that may be a keyword, it
+    // is looked up, unless its end is not buffered or an underscore makes
+    // it a word (the scan below stops there, and the end marker stops it).
+    if ((pass.mask & kBeforeIdentifier) != 0 && (action_at(s, p) & kKeywordPrefix) != 0) {
+      const std::size_t q = skip_letters_and_digits(s, p + 1);
+      if (q < pass.end && s[q] != '_') {
+        if (is_buffered_keyword(pass.text + p, q - p)) {
+          write_stretch(pass, p);
+          put_bold_keyword(pass.out, pass.text + p, q - p);
+          advance_columns(pass.layout, q - p);
+          pass.unwritten = q;
+        }
+        p = q;
       }
-      p = q;
     }
-    // A token starts at p, and none starts inside an identifier, so the
-    // scan backs up no further.
-    const std::size_t from = p;
-    p = skip_plain_line(s, p, end, mask);
-    if (kPairAction[pair_at(s + p)] & (kStopHere | kBeforeLineFeed)) {
-      while (p > from && kBytes[s[p]].letter_or_digit && kBytes[s[p - 1]].letter_or_digit) --p;
-      return p;
-    }
-    // A one-byte token before an identifier that may be a keyword, unless
-    // its first two bytes show that it is none.
-    ++p;
-    look = (kPairAction[pair_at(s + p)] & kKeywordPrefix) != 0;
+    p = skip_plain(s, p, pass.mask);
+    if (action_at(s, p) & kStopHere) return p;
+    ++p;  // a one-byte token before an identifier that may be a keyword
   }
 }
 
-// Writes the stretch of text tokens from `from` to `to` as it stands and
-// moves both columns past it.
-inline void write_stretch(const char* storage, std::size_t from, std::size_t to) {
-  put_padded(storage + from, to - from);
-  advance_columns(to - from);
+// At the start of a line, spaces only move the input column. Moves p past
+// them; false when their end, or the line's first byte, is not buffered.
+inline bool pass_leading_spaces(Pass& pass, std::size_t& p) {
+  if (p >= pass.end) return false;
+  if (pass.s[p] != ' ') return true;
+  const std::size_t q = skip_spaces(pass.s, p + 1);
+  if (q >= pass.end) return false;
+  handle_blanks(pass.layout, q - p);
+  p = pass.unwritten = q;
+  return true;
+}
+
+// The start of the last token taken before the end marker at p, which may
+// go on in the text not yet read: an identifier, or a one-byte token.
+inline std::size_t last_token_start(const Pass& pass, std::size_t p) {
+  if (p == pass.unwritten) return p;
+  --p;
+  while (p > pass.unwritten && kBytes[pass.s[p]].letter_or_digit && kBytes[pass.s[p - 1]].letter_or_digit) --p;
+  return p;
 }
 
 }  // namespace
 
 void convert_common_tokens() {
   InputBuffer& in = input_buffer();
-  LayoutState& layout = layout_state();
-  const char* const storage = in.storage;
-  const auto* s = reinterpret_cast<const unsigned char*>(storage);
-  const std::size_t end = in.data_length;
-  bool bold = layout.in_comment == 0;
-  // Outside comments, identifiers that may be keywords are looked at.
-  std::uint8_t mask = bold ? kStopHere | kBeforeIdentifier : kStopHere;
-  // Text tokens in step with the input need no alignment; they are copied in
-  // stretches, from `unwritten` up to p.
-  bool in_step = layout.output_column != 0 && layout.output_column >= layout.input_column;
-  bool line_start = at_line_start();
+  Pass pass{in.storage, reinterpret_cast<const unsigned char*>(in.storage), in.data_length, in.scan_position,
+            the_layout, the_output, mask_for(the_layout)};
+  const unsigned char* const s = pass.s;
+  const std::size_t end = pass.end;
   std::size_t p = in.scan_position;
-  std::size_t unwritten = p;
+  bool line_start = at_line_start();
 
-  if (line_start) {
-    if (!pass_leading_spaces(s, end, p)) goto done;
-    unwritten = p;
-    line_start = false;
-  }
-  // From here on, every token taken is followed by a buffered byte, since
-  // more input could make it longer.
-  while (p + 1 < end) {
-    const unsigned char c = s[p];
-    const std::uint8_t kind = kBytes[c].kind;
-    const bool text = kind == kLetterOrDigit || kind == kPlain || (kind == kSpace && s[p + 1] != ' ');
-    if (text) {
-      std::size_t q = p + 1;
-      bool plain = true;
-      if (kind == kLetterOrDigit) {
-        while (kBytes[s[q]].letter_or_digit) ++q;
-        // The end marker only means that the buffered text ends there.
-        if (q >= end) break;
-        plain = s[q] != '_';  // an identifier with underscores is escaped
-      } else {
-        plain = (kPairAction[pair_at(s + p)] & kStopHere) == 0;  // nothing joins it
-      }
-      if (plain) {
-        if (!in_step) {
-          write_stretch(storage, unwritten, p);
-          unwritten = p;
-          start_text(static_cast<char>(c));
-          in_step = true;
+  if (line_start && !pass_leading_spaces(pass, p)) goto done;
+  line_start = false;
+  // Every token taken is followed by a buffered byte, since more input
+  // could make it longer; the stretch is written before anything else is.
+  for (;;) {
+    if (p + 1 >= end) break;
+    if ((action_at(s, p) & kStopHere) == 0) {  // text written as it stands
+      start_text(pass.layout, pass.out, static_cast<char>(s[p]));
+      p = pass_plain_text(pass, p);
+    }
+    switch (kBytes[s[p]].kind) {
+      case kLineFeed: {
+        if (p >= end) {  // the end marker
+          p = last_token_start(pass, p);
+          goto done;
         }
-        if (kind == kLetterOrDigit && bold && is_buffered_keyword(storage + p, q - p)) {
-          write_keyword(storage, unwritten, p, q);
-        }
-        p = pass_plain_text(storage, end, q, unwritten, mask, bold);
+        write_stretch(pass, p);
+        end_line(pass.layout, pass.out);
+        pass.unwritten = ++p;
+        line_start = true;
+        if (!pass_leading_spaces(pass, p)) goto done;
+        line_start = false;
         continue;
       }
-    }
-    write_stretch(storage, unwritten, p);
-    unwritten = p;
-    if (kind == kSpace && !text) {  // a gap inside the line
-      const std::size_t q = skip_spaces(s, p + 1);
-      if (q >= end) break;
-      handle_blanks(Token{TokenKind::SpaceRun, storage + p, q - p});
-      p = unwritten = q;
-      in_step = false;
-    } else if (kind == kTab) {
-      std::size_t q = p + 1;
-      while (s[q] == '\t') ++q;
-      if (q >= end) break;
-      handle_tabs(Token{TokenKind::TabRun, storage + p, q - p});
-      p = unwritten = q;
-      in_step = false;
-    } else if (kind == kLineFeed) {
-      end_line(Token{TokenKind::LineEnd, storage + p, 1});
-      p = unwritten = p + 1;
-      in_step = false;
-      line_start = true;
-      if (!pass_leading_spaces(s, end, p)) break;
-      unwritten = p;
-      line_start = false;
-    } else {
-      // Any other token is matched by the rules and handled by the writer,
-      // unless its end is not buffered. Each of them writes text; a comment
-      // delimiter changes what keywords look like.
-      const Match m = match_token(s + p, s + end, false, false);
-      if (m.length == 0) break;
-      const Token token{m.kind, storage + p, m.length};
-      // In step, an operator or a word needs no alignment: only its text.
-      if (in_step && m.kind == TokenKind::Operator) {
-        write_operator(token);
-      } else if (in_step && m.kind == TokenKind::Word) {
-        write_escaped(token);
-      } else {
-        handle_token(token);
+      case kSpace: {  // a gap inside the line
+        write_stretch(pass, p);
+        const std::size_t q = skip_spaces(s, p + 1);
+        if (q >= end) goto done;
+        handle_blanks(pass.layout, q - p);
+        p = pass.unwritten = q;
+        continue;
       }
-      p = unwritten = p + m.length;
-      in_step = true;
-      bold = layout.in_comment == 0;
-      mask = bold ? kStopHere | kBeforeIdentifier : kStopHere;
+      case kTab: {
+        write_stretch(pass, p);
+        std::size_t q = p + 1;
+        while (s[q] == '\t') ++q;
+        if (q >= end) goto done;
+        handle_tabs(pass.layout, q - p);
+        p = pass.unwritten = q;
+        continue;
+      }
+      case kLetterOrDigit:  // an identifier that goes on with an underscore
+        while (p > pass.unwritten && kBytes[s[p - 1]].letter_or_digit) --p;
+        break;
+      default: break;
     }
+    // Any other token is matched by the rules and handled by the writer,
+    // unless its end is not buffered. A comment delimiter changes what
+    // keywords look like.
+    write_stretch(pass, p);
+    const Match m = match_token(s + p, s + end, false, false);
+    if (m.length == 0) break;
+    handle_token(pass.layout, pass.out, Token{m.kind, pass.text + p, m.length});
+    p = pass.unwritten = p + m.length;
+    pass.mask = mask_for(pass.layout);
   }
 done:
-  write_stretch(storage, unwritten, p);
+  write_stretch(pass, p);
+  the_layout = pass.layout;
+  the_output = pass.out;
   set_at_line_start(line_start);
   in.scan_position = p;
 }

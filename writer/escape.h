@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "scanner/token_rules.h"
+#include "writer/layout.h"
+#include "writer/output.h"
 
 namespace morvik {
 
@@ -34,12 +36,27 @@ inline constexpr std::array<std::string_view, 256> kEscape = [] {
 static_assert(kEscape['\\'] == "$\\backslash$");
 static_assert(kEscape['a'].empty() && kEscape[0].empty() && kEscape[0xff].empty());
 
-/// Writes the token's text through the escape table (a hyphen stays a
-/// hyphen in comments), then advances the columns by its length.
-void write_escaped(const Token& token);
+/// Appends `length` bytes of text through the escape table; in comments a
+/// hyphen stays a hyphen.
+[[gnu::noinline]] char* put_escaped(char* next, const char* text, std::size_t length, bool in_comment);
+
+/// Writes the token's text through the escape table, then advances the
+/// columns by its length.
+inline void write_escaped(LayoutState& layout, Output& out, const Token& token) {
+  out.next = put_escaped(out.next, token.text, token.length, layout.in_comment != 0);
+  advance_columns(layout, token.length);
+}
 
 /// Handlers for words and for "(*" and "*)", which flip comment mode.
-void handle_word(const Token& token);
-void handle_comment_delimiter(const Token& token);
+inline void handle_word(LayoutState& layout, Output& out, const Token& token) {
+  start_text(layout, out, token.text[0]);
+  write_escaped(layout, out, token);
+}
+
+inline void handle_comment_delimiter(LayoutState& layout, Output& out, const Token& token) {
+  start_text(layout, out, token.text[0]);
+  layout.in_comment ^= 1;
+  write_escaped(layout, out, token);
+}
 
 }  // namespace morvik

@@ -2,10 +2,11 @@
 // tab stops, and the line ends with or without numbers.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
-#include "scanner/token_rules.h"
 #include "writer/output.h"
 
 namespace morvik {
@@ -23,56 +24,107 @@ struct LayoutState {
   std::int64_t line_number = 0;        ///< next number to print; 0 when numbering is off
 };
 
-/// The one layout state of the run.
+/// The one layout state of the run, between conversions of the input;
+/// converting loops take a copy and give it back, as with the_output.
 extern LayoutState the_layout;
-inline LayoutState& layout_state() { return the_layout; }
 
 /// Turns line numbering on, starting at 1.
 void number_lines();
 
-/// "\hspace" of half an em for each of `columns` columns.
-void put_indentation(std::int64_t columns);
+/// Indentations of fewer columns than this are ready made.
+inline constexpr std::int64_t kReadyIndentations = 200;
+extern const std::array<ShortText, kReadyIndentations> kIndentations;
+
+/// Appends "\hspace" of half an em for each of `columns` columns.
+[[gnu::cold]] char* put_long_indentation(char* next, std::int64_t columns);
+inline void put_indentation(Output& out, std::int64_t columns) {
+  if (columns < kReadyIndentations) {
+    out.put(kIndentations[static_cast<std::size_t>(columns)]);
+  } else {
+    out.next = put_long_indentation(out.next, columns);
+  }
+}
+
+/// Appends `count` times "\>"; up to kStopsAtOnce of them in one move.
+inline constexpr char kTabStops[] = "\\>\\>\\>\\>\\>\\>\\>\\>\\>\\>\\>\\>\\>\\>\\>\\>";
+inline constexpr std::int64_t kStopsAtOnce = (sizeof kTabStops - 1) / 2;
+[[gnu::cold]] char* put_many_tab_stops(char* next, std::int64_t count);
+inline void put_tab_stops(Output& out, std::int64_t count) {
+  if (count > kStopsAtOnce || out.room() < sizeof kTabStops) {
+    out.next = put_many_tab_stops(out.next, count);
+    return;
+  }
+  std::memcpy(out.next, kTabStops, sizeof kTabStops);
+  out.next += 2 * count;
+}
 
 /// Moves the output on to the tab stop after the input column, inside a line.
-void advance_to_tab_stop();
+inline void advance_to_tab_stop(LayoutState& layout, Output& out) {
+  // A gap inside a line goes on to the next tab stop; indentation written as
+  // \hspace does not count as one.
+  const std::int64_t target = (layout.input_column - 1) / kTabWidth + 1;
+  layout.output_column = target * kTabWidth;
+  if (layout.tab_stops_emitted < target) {
+    put_tab_stops(out, target - layout.tab_stops_emitted);
+    layout.tab_stops_emitted = target;
+  }
+}
 
 /// Before a token is written: brings the output up to the input column, with
 /// "\hspace" at the start of a line and tab-stop advances within it.
-inline void align_output() {
-  LayoutState& layout = the_layout;
+[[gnu::always_inline]] inline void align_output(LayoutState& layout, Output& out) {
   if (layout.output_column >= layout.input_column) return;
   if (layout.output_column == 0) {  // nothing written on the line yet
     layout.output_column = layout.input_column;
-    put_indentation(layout.input_column);
+    put_indentation(out, layout.input_column);
     return;
   }
-  advance_to_tab_stop();
+  advance_to_tab_stop(layout, out);
 }
 
 /// align_output for a token whose rendering begins with `first_written`; at
 /// the very start of an unindented line it also guards "[" and "*" from the
 /// previous line break.
-inline void start_text(char first_written) {
+inline constexpr ShortText kEmptyGroup("{}");
+[[gnu::always_inline]] inline void start_text(LayoutState& layout, Output& out, char first_written) {
   // LaTeX reads the line break \\ together with what follows it, even across
   // the line feed: a "*" would make it \\*, and a "[" would open an optional
   // length. An empty group keeps them apart.
-  if (the_layout.output_column == 0 && the_layout.input_column == 0) {
-    if (first_written == '[' || first_written == '*') put("{}");
+  if (layout.output_column == 0 && layout.input_column == 0) {
+    if (first_written == '[' || first_written == '*') out.put(kEmptyGroup);
     return;
   }
-  align_output();
+  align_output(layout, out);
 }
 
 /// After a token is written: both columns move on by its source length.
-inline void advance_columns(std::size_t length) {
-  the_layout.input_column += static_cast<std::int64_t>(length);
-  the_layout.output_column += static_cast<std::int64_t>(length);
+inline void advance_columns(LayoutState& layout, std::size_t length) {
+  layout.input_column += static_cast<std::int64_t>(length);
+  layout.output_column += static_cast<std::int64_t>(length);
 }
 
-/// Handlers: blanks and tabs only move the input column; a line feed ends the line.
-void handle_blanks(const Token& token);
-void handle_tabs(const Token& token);
-void end_line(const Token& token);
+/// Blanks and tabs only move the input column.
+inline void handle_blanks(LayoutState& layout, std::size_t length) {
+  layout.input_column += static_cast<std::int64_t>(length);
+}
+inline void handle_tabs(LayoutState& layout, std::size_t length) {
+  layout.input_column = (layout.input_column / kTabWidth + static_cast<std::int64_t>(length)) * kTabWidth;
+}
+
+/// Appends "\`\footnotesize<number>\\" and a line feed.
+[[gnu::noinline]] char* put_numbered_line_end(char* next, std::int64_t number);
+
+/// A line feed ends the output line.
+inline void end_line(LayoutState& layout, Output& out) {
+  layout.input_column = 0;
+  layout.output_column = 0;
+  layout.tab_stops_emitted = 0;
+  if (layout.line_number > 0) {
+    out.next = put_numbered_line_end(out.next, layout.line_number++);
+  } else {
+    out.put_line_end();
+  }
+}
 
 /// Back to the state at the start of a run (tests and fuzzing).
 void reset_layout();

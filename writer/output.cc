@@ -27,7 +27,7 @@ OutputSink sink{write_standard_output, nullptr, false};
 
 void choose_default_sink() {
   sink.line_buffered = ::isatty(STDOUT_FILENO) == 1;
-  output_buffer.line_buffered = sink.line_buffered;
+  output_line_buffered = sink.line_buffered;
   sink_chosen = true;
 }
 
@@ -43,35 +43,39 @@ void send(const char* data, std::size_t size) {
 
 }  // namespace
 
-OutputBuffer output_buffer{output_buffer.data, output_buffer.data + OutputBuffer::kSize, true, {}};
+char output_data[kOutputSize];
+bool output_line_buffered = true;
+Output the_output;
+
+char* write_out(char* next) {
+  const auto n = static_cast<std::size_t>(next - output_data);
+  if (n > 0) send(output_data, n);
+  return output_data;
+}
 
 void flush_output() {
-  OutputBuffer& out = output_buffer;
-  const std::size_t n = static_cast<std::size_t>(out.cursor - out.data);
-  out.cursor = out.data;  // a failed write must not be retried by a later flush
-  if (n > 0) send(out.data, n);
+  // A failed write must not be retried by a later flush.
+  char* const next = the_output.next;
+  the_output.next = output_data;
+  write_out(next);
 }
 
-void put_slow(std::string_view text) {
-  flush_output();
-  if (text.size() > OutputBuffer::kSize) {
+char* put_slow(char* next, std::string_view text) {
+  next = write_out(next);
+  if (text.size() > kOutputSize) {
     send(text.data(), text.size());
-    return;
+    return next;
   }
-  // put_char comes here with no text to make room: an empty view's data()
-  // may be null, which memcpy must not be given even for no bytes.
-  if (text.empty()) return;
-  std::memcpy(output_buffer.cursor, text.data(), text.size());
-  output_buffer.cursor += text.size();
+  std::memcpy(next, text.data(), text.size());
+  return next + text.size();
 }
 
-void put_line_feed() {
-  put_char('\n');
+char* pass_line_on(char* next) {
   if (!sink_chosen) choose_default_sink();
-  if (sink.line_buffered) flush_output();
+  return sink.line_buffered ? write_out(next) : next;
 }
 
-void put_decimal(long long value) {
+char* put_decimal(char* next, long long value) {
   char digits[24];
   char* end = digits + sizeof digits;
   char* p = end;
@@ -82,12 +86,14 @@ void put_decimal(long long value) {
     v /= 10;
   } while (v != 0);
   if (value < 0) *--p = '-';
-  put({p, static_cast<std::size_t>(end - p)});
+  Output out{next};
+  out.put({p, static_cast<std::size_t>(end - p)});
+  return out.next;
 }
 
 void set_output_sink(OutputSink new_sink) {
-  output_buffer.cursor = output_buffer.data;
-  output_buffer.line_buffered = new_sink.line_buffered;
+  the_output.next = output_data;
+  output_line_buffered = new_sink.line_buffered;
   sink = new_sink;
   sink_chosen = true;
 }

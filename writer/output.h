@@ -21,15 +21,6 @@ struct OutputSink {
 /// call; only the text's own bytes are kept.
 inline constexpr std::size_t kShortCopy = 16;
 
-/// The output buffer. Every put below stays inside it or makes room first.
-struct OutputBuffer {
-  static constexpr std::size_t kSize = std::size_t{1} << 17;
-  char* cursor;        ///< where the next byte goes
-  char* limit;         ///< the end of the buffer
-  bool line_buffered;  ///< lines are passed on at once; true until the sink is chosen
-  char data[kSize];
-};
-
 /// An output literal of at most 15 bytes, stored in a 16-byte block.
 struct ShortText {
   char bytes[kShortCopy - 1] = {};
@@ -43,72 +34,95 @@ struct ShortText {
   constexpr std::string_view view() const { return {bytes, size}; }
 };
 static_assert(sizeof(ShortText) == kShortCopy);
-extern OutputBuffer output_buffer;
 
-/// Writes out the buffer so that `size` more bytes fit, or writes `text`
-/// directly when it is larger than the buffer.
-void put_slow(std::string_view text);
+/// The output buffer's bytes.
+inline constexpr std::size_t kOutputSize = std::size_t{1} << 17;
+extern char output_data[kOutputSize];
 
-/// Appends bytes to the output.
-inline void put(std::string_view text) {
-  OutputBuffer& out = output_buffer;
-  if (text.size() > static_cast<std::size_t>(out.limit - out.cursor)) {
-    put_slow(text);
-    return;
-  }
-  std::memcpy(out.cursor, text.data(), text.size());
-  out.cursor += text.size();
-}
+/// Lines are passed on as soon as their line feed is appended; true until
+/// the sink is chosen, so that the first line feed chooses it.
+extern bool output_line_buffered;
 
-/// Appends a short literal.
-inline void put(const ShortText& text) {
-  OutputBuffer& out = output_buffer;
-  if (out.limit - out.cursor < static_cast<std::ptrdiff_t>(kShortCopy)) {
-    put(text.view());
-    return;
-  }
-  std::memcpy(out.cursor, &text, kShortCopy);
-  out.cursor += text.size;
-}
+/// Writes out the bytes of the buffer before `next` and returns the buffer's
+/// start. A failed write ends the run with "morvik: write error: <reason>"
+/// on standard error and status 2.
+[[gnu::cold]] char* write_out(char* next);
 
-/// Appends text that may be read up to 16 bytes past its end, such as a
-/// token's text in the input buffer.
-inline void put_padded(const char* text, std::size_t size) {
-  OutputBuffer& out = output_buffer;
-  if (size > kShortCopy || out.limit - out.cursor < static_cast<std::ptrdiff_t>(kShortCopy)) {
-    put({text, size});
-    return;
-  }
-  std::memcpy(out.cursor, text, kShortCopy);
-  out.cursor += size;
-}
+/// Appends `text` at `next` after writing out what is buffered, or writes it
+/// out directly when it is larger than the buffer; returns the new cursor.
+[[gnu::cold]] char* put_slow(char* next, std::string_view text);
 
-inline void put_char(char c) {
-  OutputBuffer& out = output_buffer;
-  if (out.cursor == out.limit) put_slow({});
-  *out.cursor++ = c;
-}
-
-/// Appends a line feed, and passes the line on when output is line-buffered.
-void put_line_feed();
-
-/// Appends the line break "\\\\" and a line feed, the same way.
-inline void put_line_end() {
-  OutputBuffer& out = output_buffer;
-  if (out.limit - out.cursor < 3 || out.line_buffered) {
-    put("\\\\");
-    put_line_feed();
-    return;
-  }
-  std::memcpy(out.cursor, "\\\\\n", 3);
-  out.cursor += 3;
-}
+/// After a line feed at `next - 1`: chooses the sink if that is still to be
+/// done, and writes the line out when output is line-buffered.
+[[gnu::cold]] char* pass_line_on(char* next);
 
 /// Appends the decimal digits of `value`.
-void put_decimal(long long value);
+[[gnu::cold]] char* put_decimal(char* next, long long value);
 
-/// Writes out everything buffered. A failed write ends the run with
-/// "morvik: write error: <reason>" on standard error and status 2.
+/// A cursor in the output buffer: where the next byte goes. It is a plain
+/// value, so that a converting loop can hold it in a register; every put
+/// stays inside the buffer or makes room first.
+struct Output {
+  char* next = output_data;
+
+  std::size_t room() const { return static_cast<std::size_t>(output_data + kOutputSize - next); }
+
+  /// Appends bytes.
+  void put(std::string_view text) {
+    if (text.size() > room()) {
+      next = put_slow(next, text);
+      return;
+    }
+    std::memcpy(next, text.data(), text.size());
+    next += text.size();
+  }
+
+  /// Appends a short literal.
+  void put(const ShortText& text) {
+    if (room() < kShortCopy) next = write_out(next);
+    std::memcpy(next, &text, kShortCopy);
+    next += text.size;
+  }
+
+  /// Appends text that may be read up to 16 bytes past its end, such as a
+  /// token's text in the input buffer.
+  void put_padded(const char* text, std::size_t size) {
+    if (size > kShortCopy || room() < kShortCopy) {
+      put({text, size});
+      return;
+    }
+    std::memcpy(next, text, kShortCopy);
+    next += size;
+  }
+
+  void put_char(char c) {
+    if (room() == 0) next = write_out(next);
+    *next++ = c;
+  }
+
+  /// Appends a line feed, and passes the line on when output is line-buffered.
+  void put_line_feed() {
+    put_char('\n');
+    if (output_line_buffered) next = pass_line_on(next);
+  }
+
+  /// Appends the line break "\\\\" and a line feed, the same way.
+  void put_line_end() {
+    if (room() < 3 || output_line_buffered) {
+      put("\\\\");
+      put_line_feed();
+      return;
+    }
+    std::memcpy(next, "\\\\\n", 3);
+    next += 3;
+  }
+};
+
+/// The cursor between conversions of the input; converting loops take a
+/// copy and give it back.
+extern Output the_output;
+
+/// Writes out everything buffered at `the_output`.
 void flush_output();
 
 /// Replaces the output (tests and fuzzing); the default is standard output,

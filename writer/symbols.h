@@ -5,7 +5,10 @@
 #include <array>
 #include <string_view>
 
+#include "scanner/spellings.h"
 #include "scanner/token_rules.h"
+#include "writer/escape.h"
+#include "writer/layout.h"
 #include "writer/output.h"
 
 namespace morvik {
@@ -31,19 +34,58 @@ inline constexpr std::array<OperatorRendering, 11> kOperatorRenderings = {{
     {"_", "\\_\\,"},
 }};
 
+/// The renderings as short literals, and their spellings for lookup.
+extern const std::array<ShortText, kOperatorRenderings.size()> kRenderingText;
+inline constexpr SpellingTable kRenderedOperators = [] {
+  std::array<std::string_view, kOperatorRenderings.size()> texts{};
+  for (std::size_t k = 0; k < texts.size(); ++k) texts[k] = kOperatorRenderings[k].text;
+  return SpellingTable(texts);
+}();
+
+/// The operator's rendering, or null when it is written as it stands; the
+/// text lies in the input buffer (see Output::put_padded).
+inline const ShortText* rendering_of(const Token& token) {
+  const int k = kRenderedOperators.find_padded(token.text, token.length);
+  return k >= 0 ? &kRenderingText[static_cast<std::size_t>(k)] : nullptr;
+}
+
 /// Writes a keyword's text in bold, as keywords are set outside comments;
-/// the text lies in the input buffer (see put_padded).
-inline void put_bold_keyword(const char* text, std::size_t length) {
-  put("{\\bf ");
-  put_padded(text, length);
-  put_char('}');
+/// the text lies in the input buffer.
+inline constexpr ShortText kBoldOpening("{\\bf ");
+inline void put_bold_keyword(Output& out, const char* text, std::size_t length) {
+  out.put(kBoldOpening);
+  out.put_padded(text, length);
+  out.put_char('}');
 }
 
 /// Writes the operator's rendering, then advances the columns.
-void write_operator(const Token& token);
+inline void write_rendering(LayoutState& layout, Output& out, const Token& token, const ShortText* rendering) {
+  if (rendering != nullptr) {
+    out.put(*rendering);
+  } else {
+    out.put_padded(token.text, token.length);
+  }
+  advance_columns(layout, token.length);
+}
+inline void write_operator(LayoutState& layout, Output& out, const Token& token) {
+  write_rendering(layout, out, token, rendering_of(token));
+}
 
 /// Handlers: keywords are bold outside comments; operators look the same everywhere.
-void handle_keyword(const Token& token);
-void handle_operator(const Token& token);
+inline void handle_keyword(LayoutState& layout, Output& out, const Token& token) {
+  align_output(layout, out);
+  if (layout.in_comment != 0) {
+    write_escaped(layout, out, token);  // unchanged: keywords are letters only
+    return;
+  }
+  put_bold_keyword(out, token.text, token.length);
+  advance_columns(layout, token.length);
+}
+
+inline void handle_operator(LayoutState& layout, Output& out, const Token& token) {
+  const ShortText* rendering = rendering_of(token);
+  start_text(layout, out, rendering != nullptr ? rendering->bytes[0] : token.text[0]);
+  write_rendering(layout, out, token, rendering);
+}
 
 }  // namespace morvik
