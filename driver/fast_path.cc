@@ -115,8 +115,13 @@ enum PairAction : std::uint8_t {
   kPass = 0,
   kStopHere = 1,
   kBeforeIdentifier = 2,
-  kKeywordPrefix = 4,  // not an action: an identifier that begins with these two may be a keyword
 };
+
+// Not an action: the other six bits of a pair's entry number the keywords'
+// first two bytes (from 1; 0 when no keyword begins with them), so that an
+// identifier that begins with them is compared with those keywords only.
+constexpr unsigned kPrefixShift = 2;
+constexpr std::size_t kPrefixCount = std::size_t{1} << (8 - kPrefixShift);
 
 // The index of two bytes in a row: the 16-bit value that they make in memory.
 constexpr std::size_t pair_index(unsigned char first, unsigned char next) {
@@ -124,17 +129,68 @@ constexpr std::size_t pair_index(unsigned char first, unsigned char next) {
   return std::endian::native == std::endian::little ? a | b << 8 : a << 8 | b;
 }
 
-// An identifier that begins with these two bytes may be a keyword (for a
-// keyword of one byte, the second ends the identifier).
-constexpr PairSet kKeywordPrefixes = [] {
-  PairSet t;
+// A keyword as the two 8-byte words of its bytes in memory, with the masks
+// that keep as many bytes of a text.
+struct KeywordCandidate {
+  std::uint64_t words[2];
+  std::uint64_t masks[2];
+  std::size_t length;  // 0 ends a list
+};
+
+constexpr std::uint64_t bytes_as_word(std::string_view text, std::size_t from) {
+  std::uint64_t word = 0;
+  for (std::size_t i = 0; i < 8 && from + i < text.size(); ++i) {
+    const std::size_t shift = std::endian::native == std::endian::little ? 8 * i : 8 * (7 - i);
+    word |= std::uint64_t{static_cast<unsigned char>(text[from + i])} << shift;
+  }
+  return word;
+}
+
+constexpr std::uint64_t mask_of(std::size_t length, std::size_t from) {
+  return bytes_as_word(std::string_view("\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff", length), from);
+}
+
+// The keywords by their first two bytes (for a keyword of one byte, the
+// byte and any byte that ends an identifier).
+constexpr std::size_t kMostCandidates = 5;  // "for", "forall", "formaleqns", "formalopns", "formalsorts"
+struct KeywordPrefixes {
+  std::array<std::uint8_t, 65536> id{};  // by pair_index
+  std::array<std::array<KeywordCandidate, kMostCandidates + 1>, kPrefixCount> candidates{};
+};
+
+constexpr KeywordPrefixes kKeywordPrefixes = [] {
+  KeywordPrefixes t;
+  std::size_t ids = 0;
+  // A prefix's first keyword gives it the next number; a keyword of one
+  // byte gives that one number to all of its pairs.
+  const auto add = [&](std::size_t pair, std::string_view keyword, std::size_t id) {
+    if (id == 0) {
+      if (++ids == kPrefixCount) throw "too many keyword prefixes for six bits";
+      id = ids;
+    }
+    t.id[pair] = static_cast<std::uint8_t>(id);
+    auto& list = t.candidates[id];
+    std::size_t n = 0;
+    while (list[n].length != 0 && list[n].words[0] != bytes_as_word(keyword, 0)) ++n;
+    if (n == kMostCandidates) throw "too many keywords with one prefix";
+    if (keyword.size() > 16) throw "keywords are compared in two words";
+    list[n] = {{bytes_as_word(keyword, 0), bytes_as_word(keyword, 8)},
+               {mask_of(keyword.size(), 0), mask_of(keyword.size(), 8)},
+               keyword.size()};
+  };
   for (std::string_view k : kKeywords) {
+    const auto first = static_cast<unsigned char>(k[0]);
     if (k.size() > 1) {
-      t.add(byte(k[0]), byte(k[1]));
-    } else {
-      for (std::size_t second = 0; second < 256; ++second) {
-        if (!kBytes[second].letter_or_digit) t.add(byte(k[0]), second);
-      }
+      const std::size_t pair = pair_index(first, static_cast<unsigned char>(k[1]));
+      add(pair, k, t.id[pair]);
+      continue;
+    }
+    std::size_t id = 0;
+    for (std::size_t second = 0; second < 256; ++second) {
+      if (kBytes[second].letter_or_digit) continue;
+      const std::size_t pair = pair_index(first, static_cast<unsigned char>(second));
+      add(pair, k, id);
+      id = t.id[pair];
     }
   }
   return t;
@@ -158,13 +214,13 @@ constexpr std::array<std::uint8_t, 65536> kPairAction = [] {
       if (action == kPass && first.kind != kLetterOrDigit && kKeywordTable.may_begin(static_cast<unsigned char>(n))) {
         action = kBeforeIdentifier;
       }
-      if (kKeywordPrefixes.contains(c, n)) action |= kKeywordPrefix;
-      t[pair_index(static_cast<unsigned char>(c), static_cast<unsigned char>(n))] = action;
+      const std::size_t pair = pair_index(static_cast<unsigned char>(c), static_cast<unsigned char>(n));
+      t[pair] = static_cast<std::uint8_t>(action | kKeywordPrefixes.id[pair] << kPrefixShift);
     }
   }
   return t;
 }();
-static_assert(kKeywordPrefixes.contains('i', ' ') && !kKeywordPrefixes.contains('i', 'x'));
+static_assert(kKeywordPrefixes.id[pair_index('i', ' ')] != 0 && kKeywordPrefixes.id[pair_index('i', 'x')] == 0);
 
 // The two bytes from s, as an index of kPairAction.
 inline std::uint16_t pair_at(const unsigned char* s) {
@@ -210,12 +266,6 @@ inline std::size_t skip_spaces(const unsigned char* s, std::size_t q) {
   return q;
 }
 
-// The end of the identifier from q.
-inline std::size_t skip_letters_and_digits(const unsigned char* s, std::size_t q) {
-  while (kBytes[s[q]].letter_or_digit) ++q;
-  return q;
-}
-
 // The state of one pass over the buffer: the input, the writer's state in
 // locals (so that the compiler keeps it in registers; it is given back at
 // the end), and the text taken but not yet written: the stretch from
@@ -241,26 +291,39 @@ inline void write_stretch(Pass& pass, std::size_t p) {
   pass.unwritten = p;
 }
 
+// The end of the keyword at p, a token start whose first two bytes are
+// keyword prefix `id`; 0 when the identifier there is none, or when its end
+// is not buffered yet (the scan then stops at the end marker, and the token
+// is matched again from its start with more input).
+inline std::size_t keyword_end(const Pass& pass, std::size_t p, unsigned id) {
+  std::uint64_t words[2];
+  std::memcpy(words, pass.s + p, sizeof words);  // the buffer may be read 16 bytes past a token's start
+  for (const KeywordCandidate& k : kKeywordPrefixes.candidates[id]) {
+    if (k.length == 0) return 0;
+    if ((words[0] & k.masks[0]) != k.words[0] || (words[1] & k.masks[1]) != k.words[1]) continue;
+    const std::size_t q = p + k.length;
+    // The keyword is the whole identifier when a byte that continues none follows.
+    if (q < pass.end && !kBytes[pass.s[q]].letter_or_digit && pass.s[q] != '_') return q;
+  }
+  return 0;
+}
+
 // From p, the start of a text token in step, passes every token that is
 // written as it stands, and writes keywords in bold on the way; returns the
-// first byte after them that needs a look (kStopHere). Identifiers that
-// cannot be keywords are passed byte by byte with the rest.
+// first byte after them that needs a look (kStopHere). Identifiers are
+// passed byte by byte with the rest.
 inline std::size_t pass_plain_text(Pass& pass, std::size_t p) {
   const unsigned char* const s = pass.s;
   for (;;) {
-    // p starts a token; when it is an identifier that may be a keyword, it
-    // is looked up, unless its end is not buffered or an underscore makes
-    // it a word (the scan below stops there, and the end marker stops it).
-    if ((pass.mask & kBeforeIdentifier) != 0 && (action_at(s, p) & kKeywordPrefix) != 0) {
-      const std::size_t q = skip_letters_and_digits(s, p + 1);
-      if (q < pass.end && s[q] != '_') {
-        if (is_buffered_keyword(pass.text + p, q - p)) {
-          write_stretch(pass, p);
-          put_bold_keyword(pass.out, pass.text + p, q - p);
-          advance_columns(pass.layout, q - p);
-          pass.unwritten = q;
-        }
-        p = q;
+    // p starts a token: when it is an identifier that may be a keyword, it
+    // is compared with the keywords of its first two bytes.
+    const unsigned id = action_at(s, p) >> kPrefixShift;
+    if ((pass.mask & kBeforeIdentifier) != 0 && id != 0) {
+      if (const std::size_t q = keyword_end(pass, p, id); q != 0) {
+        write_stretch(pass, p);
+        put_bold_keyword(pass.out, pass.text + p, q - p);
+        advance_columns(pass.layout, q - p);
+        pass.unwritten = p = q;
       }
     }
     p = skip_plain(s, p, pass.mask);

@@ -29,6 +29,7 @@ const std::vector<std::string> kPieces = {
     "_",  ",",  ".",  "+",  "/",  "@",  "!",  ";",  "?",  "'",  "\"",  "$",   "\\", "\r",  "\x80", "a",
     "x1", "i",  "I",  "in", "is", "process", "Process", "ProcessX", "stop", "endproc", "EndProc", "s",
     "seq_no", "of", "ofsort", "specification", "choice", "0", "[]", "->", ":=", "|||",
+    "for", "forall", "FormalSorts", "formal", "endtype", "endtypes", "i_",
 };
 
 TEST(FastPath, AgreesWithTheTokenLoop) {

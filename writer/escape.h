@@ -53,10 +53,13 @@ inline void handle_word(LayoutState& layout, Output& out, const Token& token) {
   write_escaped(layout, out, token);
 }
 
+/// The delimiters need no escapes, so their text is copied as it stands.
+static_assert(kEscape['('].empty() && kEscape['*'].empty() && kEscape[')'].empty());
 inline void handle_comment_delimiter(LayoutState& layout, Output& out, const Token& token) {
   start_text(layout, out, token.text[0]);
   layout.in_comment ^= 1;
-  write_escaped(layout, out, token);
+  out.put_padded(token.text, token.length);
+  advance_columns(layout, token.length);
 }
 
 }  // namespace morvik
