@@ -231,8 +231,8 @@ inline std::uint16_t pair_at(const unsigned char* s) {
 
 inline std::uint8_t action_at(const unsigned char* s, std::size_t p) { return kPairAction[pair_at(s + p)]; }
 
-// The offset of the first byte from p whose action has a bit of `mask`.
-// The end marker after the buffered text is a line feed, so the scan stops
+// The offset of the first byte from p whose action has a bit of kMask. The
+// end marker after the buffered text is a line feed, so the scan stops
 // there at the latest. The mask is a constant of each copy of the loop, so
 // that each byte costs a load, a test of the table entry and a branch.
 template <std::uint8_t kMask>
@@ -248,22 +248,19 @@ template <std::uint8_t kMask>
   return static_cast<std::size_t>(at - s);
 }
 
-inline std::size_t skip_plain(const unsigned char* s, std::size_t p, std::uint8_t mask) {
-  return mask == kStopHere ? skip_plain<kStopHere>(s, p) : skip_plain<kStopHere | kBeforeIdentifier>(s, p);
-}
-
 constexpr std::uint64_t kEightSpaces = 0x2020202020202020;
 
-// The end of the run of spaces from q; the end marker stops it.
+// The end of the run of spaces from q, eight at a time; the end marker
+// stops it.
 inline std::size_t skip_spaces(const unsigned char* s, std::size_t q) {
-  for (;;) {
+  for (;; q += 8) {
     std::uint64_t eight;
     std::memcpy(&eight, s + q, sizeof eight);  // at most 7 bytes past the data end
-    if (eight != kEightSpaces) break;
-    q += 8;
+    if (const std::uint64_t other = eight ^ kEightSpaces; other != 0) {
+      const int bits = std::endian::native == std::endian::little ? std::countr_zero(other) : std::countl_zero(other);
+      return q + static_cast<std::size_t>(bits / 8);
+    }
   }
-  while (s[q] == ' ') ++q;
-  return q;
 }
 
 // The state of one pass over the buffer: the input, the writer's state in
@@ -277,12 +274,10 @@ struct Pass {
   std::size_t unwritten;
   LayoutState layout;
   Output out;
-  std::uint8_t mask;  // what skip_plain stops at: identifiers that may be keywords only outside comments
+  bool bold;  // outside comments, where keywords are bold
 };
 
-inline std::uint8_t mask_for(const LayoutState& layout) {
-  return layout.in_comment == 0 ? kStopHere | kBeforeIdentifier : kStopHere;
-}
+inline bool bold_in(const LayoutState& layout) { return layout.in_comment == 0; }
 
 // Writes the stretch up to p as it stands and moves both columns past it.
 inline void write_stretch(Pass& pass, std::size_t p) {
@@ -309,16 +304,17 @@ inline std::size_t keyword_end(const Pass& pass, std::size_t p, unsigned id) {
 }
 
 // From p, the start of a text token in step, passes every token that is
-// written as it stands, and writes keywords in bold on the way; returns the
-// first byte after them that needs a look (kStopHere). Identifiers are
-// passed byte by byte with the rest.
+// written as it stands, and writes keywords in bold on the way when `kBold`;
+// returns the first byte after them that needs a look (kStopHere).
+// Identifiers are passed byte by byte with the rest.
+template <bool kBold>
 inline std::size_t pass_plain_text(Pass& pass, std::size_t p) {
   const unsigned char* const s = pass.s;
+  if (!kBold) return skip_plain<kStopHere>(s, p);
   for (;;) {
     // p starts a token: when it is an identifier that may be a keyword, it
     // is compared with the keywords of its first two bytes.
-    const unsigned id = action_at(s, p) >> kPrefixShift;
-    if ((pass.mask & kBeforeIdentifier) != 0 && id != 0) {
+    if (const unsigned id = action_at(s, p) >> kPrefixShift; id != 0) {
       if (const std::size_t q = keyword_end(pass, p, id); q != 0) {
         write_stretch(pass, p);
         put_bold_keyword(pass.out, pass.text + p, q - p);
@@ -326,7 +322,7 @@ inline std::size_t pass_plain_text(Pass& pass, std::size_t p) {
         pass.unwritten = p = q;
       }
     }
-    p = skip_plain(s, p, pass.mask);
+    p = skip_plain<kStopHere | kBeforeIdentifier>(s, p);
     if (action_at(s, p) & kStopHere) return p;
     ++p;  // a one-byte token before an identifier that may be a keyword
   }
@@ -358,7 +354,7 @@ inline std::size_t last_token_start(const Pass& pass, std::size_t p) {
 void convert_common_tokens() {
   InputBuffer& in = input_buffer();
   Pass pass{in.storage, reinterpret_cast<const unsigned char*>(in.storage), in.data_length, in.scan_position,
-            the_layout, the_output, mask_for(the_layout)};
+            the_layout, the_output, bold_in(the_layout)};
   const unsigned char* const s = pass.s;
   const std::size_t end = pass.end;
   std::size_t p = in.scan_position;
@@ -372,7 +368,7 @@ void convert_common_tokens() {
     if (p + 1 >= end) break;
     if ((action_at(s, p) & kStopHere) == 0) {  // text written as it stands
       start_text(pass.layout, pass.out, static_cast<char>(s[p]));
-      p = pass_plain_text(pass, p);
+      p = pass.bold ? pass_plain_text<true>(pass, p) : pass_plain_text<false>(pass, p);
     }
     switch (kBytes[s[p]].kind) {
       case kLineFeed: {
@@ -418,7 +414,7 @@ void convert_common_tokens() {
     if (m.length == 0) break;
     handle_token(pass.layout, pass.out, Token{m.kind, pass.text + p, m.length});
     p = pass.unwritten = p + m.length;
-    pass.mask = mask_for(pass.layout);
+    pass.bold = bold_in(pass.layout);
   }
 done:
   write_stretch(pass, p);
