@@ -1,7 +1,6 @@
 #include "scanner/token_rules.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 
 #include "scanner/input_buffer.h"
@@ -73,36 +72,22 @@ constexpr std::array<std::uint8_t, 256> kRunBits = [] {
 static_assert(kRunBits[static_cast<unsigned char>(kEndMarker)] == 0);
 static_assert(kSymbolChars.size() == 18);
 
-// The operators that a symbol run can spell, the ones made of symbol
-// characters only: one and two bytes long, each as the 16-bit value that
-// its bytes make in memory (a one-byte spelling is followed by a zero).
+// The operators that a symbol run can spell: those made of symbol
+// characters only.
 constexpr bool is_symbol_spelling(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return kSymbolChars.find(c) != std::string_view::npos; });
 }
-constexpr std::uint16_t pair_value(unsigned char first, unsigned char second) {
-  return std::endian::native == std::endian::little ? static_cast<std::uint16_t>(first | second << 8)
-                                                    : static_cast<std::uint16_t>(first << 8 | second);
-}
-constexpr std::array<std::uint16_t, 8> kSymbolOperators = [] {
-  std::array<std::uint16_t, 8> t{};  // 0 spells no run: it holds no symbol
-  std::size_t n = 0;
-  for (std::string_view op : kOperators) {
-    if (!is_symbol_spelling(op)) continue;
-    if (op.size() > 2 || n == t.size()) throw "symbol operators are at most 2 bytes, and few";
-    t[n++] = pair_value(static_cast<unsigned char>(op[0]), op.size() > 1 ? static_cast<unsigned char>(op[1]) : 0);
-  }
-  return t;
+constexpr std::size_t kSymbolOperatorCount =
+    static_cast<std::size_t>(std::count_if(kOperators.begin(), kOperators.end(), is_symbol_spelling));
+constexpr ShortSpellingTable kSymbolOperators = [] {
+  std::array<std::string_view, kSymbolOperatorCount> t{};
+  std::copy_if(kOperators.begin(), kOperators.end(), t.begin(), is_symbol_spelling);
+  return ShortSpellingTable(t);
 }();
-
-// Whether the symbol run of `n` bytes at `s` spells an operator.
-bool is_symbol_operator(const unsigned char* s, std::size_t n) {
-  if (n > 2) return false;
-  const std::uint16_t value = pair_value(s[0], n == 2 ? s[1] : 0);
-  return std::find(kSymbolOperators.begin(), kSymbolOperators.end(), value) != kSymbolOperators.end();
-}
+static_assert(kSymbolOperatorCount == 5);  // ",", "=", "->", "=>", ">>"
+static_assert(kSymbolOperators.find("->") >= 0 && kSymbolOperators.find("--") < 0);
 
 static_assert(kKeywordTable.find("EndProc") >= 0 && kKeywordTable.find("Endproc") < 0);
-static_assert(std::count(kSymbolOperators.begin(), kSymbolOperators.end(), 0) == 3);  // ",", "=", "->", "=>", ">>"
 
 // ---------------------------------------------------------------------------
 // The matcher.
@@ -165,7 +150,8 @@ Match match_token(const unsigned char* s, const unsigned char* end, bool final, 
       if (n == 0) return kNeedMore;
       if (n == 1 && s[0] == '*' && at(1) == ')') return {TokenKind::CommentDelimiter, 2};
       if (s[n - 1] == '*' && at(n) == ')') --n;
-      return {is_symbol_operator(s, n) ? TokenKind::Operator : TokenKind::Word, n};
+      const bool op = kSymbolOperators.find_padded(reinterpret_cast<const char*>(s), n) >= 0;
+      return {op ? TokenKind::Operator : TokenKind::Word, n};
     }
     case kOpenParen: {
       const int next = at(1);

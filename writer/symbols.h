@@ -36,11 +36,12 @@ inline constexpr std::array<OperatorRendering, 11> kOperatorRenderings = {{
 
 /// The renderings as short literals, and their spellings for lookup.
 extern const std::array<ShortText, kOperatorRenderings.size()> kRenderingText;
-inline constexpr SpellingTable kRenderedOperators = [] {
+inline constexpr ShortSpellingTable kRenderedOperators = [] {
   std::array<std::string_view, kOperatorRenderings.size()> texts{};
   for (std::size_t k = 0; k < texts.size(); ++k) texts[k] = kOperatorRenderings[k].text;
-  return SpellingTable(texts);
+  return ShortSpellingTable(texts);
 }();
+static_assert(kRenderedOperators.find("|||") == 5 && kRenderedOperators.find("|") < 0 && kRenderedOperators.find("[]") == 8);
 
 /// The operator's rendering, or null when it is written as it stands; the
 /// text lies in the input buffer (see Output::put_padded).
