@@ -281,6 +281,7 @@ inline bool bold_in(const LayoutState& layout) { return layout.in_comment == 0; 
 
 // Writes the stretch up to p as it stands and moves both columns past it.
 inline void write_stretch(Pass& pass, std::size_t p) {
+  if (p == pass.unwritten) return;  // often so, after a keyword or other token
   pass.out.put_padded(pass.text + pass.unwritten, p - pass.unwritten);
   advance_columns(pass.layout, p - pass.unwritten);
   pass.unwritten = p;
@@ -370,41 +371,40 @@ void convert_common_tokens() {
       start_text(pass.layout, pass.out, static_cast<char>(s[p]));
       p = pass.bold ? pass_plain_text<true>(pass, p) : pass_plain_text<false>(pass, p);
     }
-    switch (kBytes[s[p]].kind) {
-      case kLineFeed: {
-        if (p >= end) {  // the end marker
-          p = last_token_start(pass, p);
-          goto done;
-        }
-        write_stretch(pass, p);
-        end_line(pass.layout, pass.out);
-        pass.unwritten = ++p;
-        line_start = true;
-        if (!pass_leading_spaces(pass, p)) goto done;
-        line_start = false;
-        continue;
+    // The stops by how often they come: line feeds, gaps, tabs.
+    const unsigned char c = s[p];
+    if (c == '\n') {
+      if (p >= end) {  // the end marker
+        p = last_token_start(pass, p);
+        goto done;
       }
-      case kSpace: {  // a gap inside the line
-        write_stretch(pass, p);
-        const std::size_t q = skip_spaces(s, p + 1);
-        if (q >= end) goto done;
-        handle_blanks(pass.layout, q - p);
-        p = pass.unwritten = q;
-        continue;
-      }
-      case kTab: {
-        write_stretch(pass, p);
-        std::size_t q = p + 1;
-        while (s[q] == '\t') ++q;
-        if (q >= end) goto done;
-        handle_tabs(pass.layout, q - p);
-        p = pass.unwritten = q;
-        continue;
-      }
-      case kLetterOrDigit:  // an identifier that goes on with an underscore
-        while (p > pass.unwritten && kBytes[s[p - 1]].letter_or_digit) --p;
-        break;
-      default: break;
+      write_stretch(pass, p);
+      end_line(pass.layout, pass.out);
+      pass.unwritten = ++p;
+      line_start = true;
+      if (!pass_leading_spaces(pass, p)) goto done;
+      line_start = false;
+      continue;
+    }
+    if (c == ' ') {  // a gap inside the line
+      write_stretch(pass, p);
+      const std::size_t q = skip_spaces(s, p + 1);
+      if (q >= end) goto done;
+      handle_blanks(pass.layout, q - p);
+      p = pass.unwritten = q;
+      continue;
+    }
+    if (c == '\t') {
+      write_stretch(pass, p);
+      std::size_t q = p + 1;
+      while (s[q] == '\t') ++q;
+      if (q >= end) goto done;
+      handle_tabs(pass.layout, q - p);
+      p = pass.unwritten = q;
+      continue;
+    }
+    if (kBytes[c].letter_or_digit) {  // an identifier that goes on with an underscore
+      while (p > pass.unwritten && kBytes[s[p - 1]].letter_or_digit) --p;
     }
     // Any other token is matched by the rules and handled by the writer,
     // unless its end is not buffered. A comment delimiter changes what
