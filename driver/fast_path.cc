@@ -8,6 +8,7 @@
 
 #include "driver/converter.h"
 #include "scanner/input_buffer.h"
+#include "scanner/matcher.h"
 #include "scanner/token_rules.h"
 #include "writer/layout.h"
 #include "writer/output.h"

@@ -87,10 +87,6 @@ struct Match {
   std::size_t length;
 };
 
-/// Which token lies at `s`, of which the bytes up to `end` are buffered;
-/// `*end` is an end marker, which continues no run, and 16 bytes after `s`
-/// may be read. `final` says that the input ends at `end`.
-Match match_token(const unsigned char* s, const unsigned char* end, bool final, bool at_line_start);
 
 /// Matches the next token of standard input into `token`; false at the end
 /// of the input.

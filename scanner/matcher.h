@@ -1,0 +1,199 @@
+// The matcher: which token lies at a place in the buffered input. Inline,
+// so that the loops that call it can keep their state in registers.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "scanner/input_buffer.h"
+#include "scanner/spellings.h"
+#include "scanner/token_rules.h"
+
+namespace morvik {
+namespace matching {
+
+// ---------------------------------------------------------------------------
+// Byte classes.
+
+// What the first byte of a token can begin.
+enum StartClass : std::uint8_t {
+  kOtherByte,      // a one-byte Word
+  kLetterOrDigit,  // an identifier
+  kSymbolStart,    // a symbol run, or one of the operators inside symbol runs
+  kSpaceStart,
+  kTabStart,
+  kLineFeed,
+  kOpenParen,      // "(" or "(*"
+  kColon,          // ":" or ":="
+  kOpenBracket,    // "[", "[>" or "[]"
+  kCloseBracket,   // "]" or "]|"
+  kBar,            // "|[", "||", "|||" or a one-byte Word
+  kOneByteOperator,
+};
+
+// Which runs a byte may continue.
+enum RunBits : std::uint8_t {
+  kIdentifierBit = 1,  // letters and digits
+  kUnderscoreBit = 2,  // inside identifiers only
+  kSymbolBit = 4,
+  kSpaceBit = 8,
+  kTabBit = 16,
+};
+
+constexpr std::array<std::uint8_t, 256> kStartClass = [] {
+  std::array<std::uint8_t, 256> t{};  // kOtherByte
+  for (std::size_t c = 0; c < 256; ++c) {
+    if (is_letter_or_digit(c)) t[c] = kLetterOrDigit;
+  }
+  for (char c : kSymbolChars) t[static_cast<unsigned char>(c)] = kSymbolStart;
+  for (char c : std::string_view("!);?_")) t[static_cast<unsigned char>(c)] = kOneByteOperator;
+  t[' '] = kSpaceStart;
+  t['\t'] = kTabStart;
+  t['\n'] = kLineFeed;
+  t['('] = kOpenParen;
+  t[':'] = kColon;
+  t['['] = kOpenBracket;
+  t[']'] = kCloseBracket;
+  t['|'] = kBar;
+  return t;
+}();
+
+constexpr std::array<std::uint8_t, 256> kRunBits = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (std::size_t c = 0; c < 256; ++c) {
+    if (is_letter_or_digit(c)) t[c] = kIdentifierBit;
+  }
+  for (char c : kSymbolChars) t[static_cast<unsigned char>(c)] = kSymbolBit;
+  t['_'] = kUnderscoreBit;
+  t[' '] = kSpaceBit;
+  t['\t'] = kTabBit;
+  return t;
+}();
+
+// The end marker must stop every run, or a run loop would pass the data end.
+static_assert(kRunBits[static_cast<unsigned char>(kEndMarker)] == 0);
+static_assert(kSymbolChars.size() == 18);
+
+// The operators that a symbol run can spell: those made of symbol
+// characters only.
+constexpr bool is_symbol_spelling(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return kSymbolChars.find(c) != std::string_view::npos; });
+}
+constexpr std::size_t kSymbolOperatorCount =
+    static_cast<std::size_t>(std::count_if(kOperators.begin(), kOperators.end(), is_symbol_spelling));
+constexpr ShortSpellingTable kSymbolOperators = [] {
+  std::array<std::string_view, kSymbolOperatorCount> t{};
+  std::copy_if(kOperators.begin(), kOperators.end(), t.begin(), is_symbol_spelling);
+  return ShortSpellingTable(t);
+}();
+static_assert(kSymbolOperatorCount == 5);  // ",", "=", "->", "=>", ">>"
+static_assert(kSymbolOperators.find("->") >= 0 && kSymbolOperators.find("--") < 0);
+
+static_assert(kKeywordTable.find("EndProc") >= 0 && kKeywordTable.find("Endproc") < 0);
+
+// ---------------------------------------------------------------------------
+// The matcher.
+
+constexpr Match kNeedMore{TokenKind::Word, 0};
+constexpr int kNoByte = -1;    // the input ends here
+constexpr int kUnknown = -2;   // the input goes on, but not yet buffered
+
+}  // namespace matching
+
+/// Which token lies at `s`, of which the bytes up to `end` are buffered;
+/// `*end` is an end marker, which continues no run, and 16 bytes after `s`
+/// may be read. `final` says that the input ends at `end`.
+//
+// Which rule takes the text at `s`:
+// The candidates are ordered longest first and, at one length, by rule; the
+// first one wins, except that a Word ending in "*" loses when ")" follows,
+// and then the next candidate is tried. So a symbol run can never swallow
+// the "*" of a closing "*)":
+//   +*)   the Word "+", then "*)"
+//   =*)   the Operator "=", then "*)"
+//   ***)  the Word "**", then "*)"
+// A run of symbols that is shortened this way cannot be shortened again: its
+// new last byte is followed by the "*" that was dropped.
+//
+// Only as many bytes are looked at as some rule could still use: a run up to
+// the first byte that does not continue it, "(*" or "|||" not at all beyond.
+// So the need for more input, and with it the buffer's limit, comes exactly
+// where the rules need another byte.
+inline Match match_token(const unsigned char* s, const unsigned char* end, bool final, bool at_line_start) {
+  using namespace matching;
+  // The byte at offset i, when the rules need to look at it.
+  const auto at = [&](std::size_t i) { return s + i < end ? int{s[i]} : final ? kNoByte : kUnknown; };
+  // The end of the run of bytes with `bits` from offset 1, or 0 when the
+  // run reaches the end of the buffered text and the input goes on.
+  const auto run = [&](std::uint8_t bits) -> std::size_t {
+    std::size_t q = 1;
+    while (kRunBits[s[q]] & bits) ++q;
+    return s + q < end || final ? q : 0;
+  };
+
+  switch (kStartClass[s[0]]) {
+    case kLineFeed:
+      return {TokenKind::LineEnd, 1};
+    case kSpaceStart: {
+      const std::size_t n = run(kSpaceBit);
+      if (n == 0) return kNeedMore;
+      return {at_line_start ? TokenKind::LeadingSpaces : n > 1 ? TokenKind::SpaceRun : TokenKind::Word, n};
+    }
+    case kTabStart: {
+      const std::size_t n = run(kTabBit);
+      return n == 0 ? kNeedMore : Match{TokenKind::TabRun, n};
+    }
+    case kLetterOrDigit: {
+      std::size_t n = run(kIdentifierBit | kUnderscoreBit);
+      if (n == 0) return kNeedMore;
+      while (s[n - 1] == '_') --n;  // an identifier ends in a letter or digit
+      return {is_buffered_keyword(reinterpret_cast<const char*>(s), n) ? TokenKind::Keyword : TokenKind::Word, n};
+    }
+    case kSymbolStart: {
+      std::size_t n = run(kSymbolBit);
+      if (n == 0) return kNeedMore;
+      if (n == 1 && s[0] == '*' && at(1) == ')') return {TokenKind::CommentDelimiter, 2};
+      if (s[n - 1] == '*' && at(n) == ')') --n;
+      const bool op = kSymbolOperators.find_padded(reinterpret_cast<const char*>(s), n) >= 0;
+      return {op ? TokenKind::Operator : TokenKind::Word, n};
+    }
+    case kOpenParen: {
+      const int next = at(1);
+      if (next == kUnknown) return kNeedMore;
+      return next == '*' ? Match{TokenKind::CommentDelimiter, 2} : Match{TokenKind::Operator, 1};
+    }
+    case kColon: {
+      const int next = at(1);
+      if (next == kUnknown) return kNeedMore;
+      return {TokenKind::Operator, next == '=' ? 2u : 1u};
+    }
+    case kOpenBracket: {
+      const int next = at(1);
+      if (next == kUnknown) return kNeedMore;
+      return {TokenKind::Operator, next == '>' || next == ']' ? 2u : 1u};
+    }
+    case kCloseBracket: {
+      const int next = at(1);
+      if (next == kUnknown) return kNeedMore;
+      return {TokenKind::Operator, next == '|' ? 2u : 1u};
+    }
+    case kBar: {
+      const int next = at(1);
+      if (next == kUnknown) return kNeedMore;
+      if (next == '[') return {TokenKind::Operator, 2};
+      if (next != '|') return {TokenKind::Word, 1};
+      const int third = at(2);
+      if (third == kUnknown) return kNeedMore;
+      return {TokenKind::Operator, third == '|' ? 3u : 2u};
+    }
+    case kOneByteOperator:
+      return {TokenKind::Operator, 1};
+    default:
+      return {TokenKind::Word, 1};
+  }
+}
+
+}  // namespace morvik
