@@ -16,16 +16,26 @@ constexpr std::array<ShortText, 256> escape_texts(bool in_comment) {
 constexpr std::array<ShortText, 256> kEscapeText = escape_texts(false);
 constexpr std::array<ShortText, 256> kCommentEscapeText = escape_texts(true);
 
+// The bytes written as they stand, for the scan over runs of them.
+constexpr std::array<bool, 256> as_they_stand(const std::array<ShortText, 256>& escapes) {
+  std::array<bool, 256> t{};
+  for (std::size_t c = 0; c < t.size(); ++c) t[c] = escapes[c].size == 0;
+  return t;
+}
+constexpr std::array<bool, 256> kAsItStands = as_they_stand(kEscapeText);
+constexpr std::array<bool, 256> kCommentAsItStands = as_they_stand(kCommentEscapeText);
+
 }  // namespace
 
 char* put_escaped(char* next, const char* text, std::size_t length, bool in_comment) {
   Output out{next};
   const std::array<ShortText, 256>& escapes = in_comment ? kCommentEscapeText : kEscapeText;
+  const std::array<bool, 256>& as_it_stands = in_comment ? kCommentAsItStands : kAsItStands;
   const char* const end = text + length;
   for (;;) {
     // Copy the run that needs no escape in one go.
     const char* run = text;
-    while (run < end && escapes[static_cast<unsigned char>(*run)].size == 0) ++run;
+    while (run < end && as_it_stands[static_cast<unsigned char>(*run)]) ++run;
     out.put_padded(text, static_cast<std::size_t>(run - text));
     if (run == end) return out.next;
     out.put(escapes[static_cast<unsigned char>(*run)]);
