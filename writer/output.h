@@ -88,10 +88,26 @@ struct Output {
   /// token's text in the input buffer.
   void put_padded(const char* text, std::size_t size) {
     if (size > kShortCopy || room() < kShortCopy) {
+      put_up_to_64(text, size);
+      return;
+    }
+    std::memcpy(next, text, kShortCopy);
+    next += size;
+  }
+
+  /// 16 to 64 bytes as 16-byte moves from both ends, which may overlap;
+  /// other sizes through put.
+  void put_up_to_64(const char* text, std::size_t size) {
+    if (size < kShortCopy || size > 4 * kShortCopy || room() < 4 * kShortCopy) {
       put({text, size});
       return;
     }
     std::memcpy(next, text, kShortCopy);
+    std::memcpy(next + size - kShortCopy, text + size - kShortCopy, kShortCopy);
+    if (size > 2 * kShortCopy) {
+      std::memcpy(next + kShortCopy, text + kShortCopy, kShortCopy);
+      std::memcpy(next + size - 2 * kShortCopy, text + size - 2 * kShortCopy, kShortCopy);
+    }
     next += size;
   }
 
