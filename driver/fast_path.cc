@@ -310,13 +310,14 @@ inline std::size_t keyword_end(const Pass& pass, std::size_t p, unsigned id) {
 // returns the first byte after them that needs a look (kStopHere).
 // Identifiers are passed byte by byte with the rest.
 template <bool kBold>
-inline std::size_t pass_plain_text(Pass& pass, std::size_t p) {
+inline std::size_t pass_plain_text(Pass& pass, std::size_t p, std::uint8_t action) {
   const unsigned char* const s = pass.s;
   if (!kBold) return skip_plain<kStopHere>(s, p);
   for (;;) {
-    // p starts a token: when it is an identifier that may be a keyword, it
-    // is compared with the keywords of its first two bytes.
-    if (const unsigned id = action_at(s, p) >> kPrefixShift; id != 0) {
+    // p starts a token, of the given action: when it is an identifier that
+    // may be a keyword, it is compared with the keywords of its first two
+    // bytes.
+    if (const unsigned id = action >> kPrefixShift; id != 0) {
       if (const std::size_t q = keyword_end(pass, p, id); q != 0) {
         write_stretch(pass, p);
         put_bold_keyword(pass.out, pass.text + p, q - p);
@@ -327,6 +328,7 @@ inline std::size_t pass_plain_text(Pass& pass, std::size_t p) {
     p = skip_plain<kStopHere | kBeforeIdentifier>(s, p);
     if (action_at(s, p) & kStopHere) return p;
     ++p;  // a one-byte token before an identifier that may be a keyword
+    action = action_at(s, p);
   }
 }
 
@@ -368,9 +370,9 @@ void convert_common_tokens() {
   // could make it longer; the stretch is written before anything else is.
   for (;;) {
     if (p + 1 >= end) break;
-    if ((action_at(s, p) & kStopHere) == 0) {  // text written as it stands
+    if (const std::uint8_t action = action_at(s, p); (action & kStopHere) == 0) {  // text written as it stands
       start_text(pass.layout, pass.out, static_cast<char>(s[p]));
-      p = pass.bold ? pass_plain_text<true>(pass, p) : pass_plain_text<false>(pass, p);
+      p = pass.bold ? pass_plain_text<true>(pass, p, action) : pass_plain_text<false>(pass, p, action);
     }
     // The stops by how often they come: line feeds, gaps, tabs.
     const unsigned char c = s[p];
