@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstring>
 #include <string_view>
 
 #include "scanner/spellings.h"
@@ -54,9 +55,19 @@ inline const ShortText* rendering_of(const Token& token) {
 /// the text lies in the input buffer.
 inline constexpr ShortText kBoldOpening("{\\bf ");
 inline void put_bold_keyword(Output& out, const char* text, std::size_t length) {
-  out.put(kBoldOpening);
-  out.put_padded(text, length);
-  out.put_char('}');
+  if (length >= kShortCopy || out.room() < 3 * kShortCopy) {
+    out.put(kBoldOpening);
+    out.put_padded(text, length);
+    out.put_char('}');
+    return;
+  }
+  // The usual case, all in place after one check of the room: a keyword is
+  // shorter than 16 bytes.
+  std::memcpy(out.next, &kBoldOpening, kShortCopy);
+  out.next += kBoldOpening.size;
+  std::memcpy(out.next, text, kShortCopy);
+  out.next[length] = '}';
+  out.next += length + 1;
 }
 
 /// Writes the operator's rendering, then advances the columns.
