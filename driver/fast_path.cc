@@ -249,20 +249,8 @@ template <std::uint8_t kMask>
   return static_cast<std::size_t>(at - s);
 }
 
-constexpr std::uint64_t kEightSpaces = 0x2020202020202020;
-
-// The end of the run of spaces from q, eight at a time; the end marker
-// stops it.
-inline std::size_t skip_spaces(const unsigned char* s, std::size_t q) {
-  for (;; q += 8) {
-    std::uint64_t eight;
-    std::memcpy(&eight, s + q, sizeof eight);  // at most 7 bytes past the data end
-    if (const std::uint64_t other = eight ^ kEightSpaces; other != 0) {
-      const int bits = std::endian::native == std::endian::little ? std::countr_zero(other) : std::countl_zero(other);
-      return q + static_cast<std::size_t>(bits / 8);
-    }
-  }
-}
+// The end of the run of spaces from q; the end marker stops it.
+inline std::size_t skip_spaces(const unsigned char* s, std::size_t q) { return matching::skip_copies(s, q, ' '); }
 
 // The state of one pass over the buffer: the input, the writer's state in
 // locals (so that the compiler keeps it in registers; it is given back at

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "scanner/input_buffer.h"
@@ -94,6 +96,21 @@ static_assert(kSymbolOperators.find("->") >= 0 && kSymbolOperators.find("--") < 
 
 static_assert(kKeywordTable.find("EndProc") >= 0 && kKeywordTable.find("Endproc") < 0);
 
+/// The end of the run of copies of `byte` from offset q of `s`, found eight
+/// bytes at a time; a different byte must follow the run, as the end marker
+/// does for every byte but a line feed. Up to 7 bytes past it are read.
+inline std::size_t skip_copies(const unsigned char* s, std::size_t q, unsigned char byte) {
+  const std::uint64_t copies = std::uint64_t{byte} * 0x0101010101010101u;
+  for (;; q += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, s + q, sizeof eight);
+    if (const std::uint64_t other = eight ^ copies; other != 0) {
+      const int bits = std::endian::native == std::endian::little ? std::countr_zero(other) : std::countl_zero(other);
+      return q + static_cast<std::size_t>(bits / 8);
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The matcher.
 
@@ -129,7 +146,8 @@ inline Match match_token(const unsigned char* s, const unsigned char* end, bool 
   // The end of the run of bytes with `bits` from offset 1, or 0 when the
   // run reaches the end of the buffered text and the input goes on.
   const auto run = [&](std::uint8_t bits) -> std::size_t {
-    std::size_t q = 1;
+    // Copies of the first byte continue the run: lines of "-" or "=".
+    std::size_t q = skip_copies(s, 1, s[0]);
     while (kRunBits[s[q]] & bits) ++q;
     return s + q < end || final ? q : 0;
   };

@@ -1,5 +1,8 @@
 #include "writer/escape.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "writer/output.h"
 
 namespace morvik {
@@ -25,6 +28,19 @@ constexpr std::array<bool, 256> as_they_stand(const std::array<ShortText, 256>& 
 constexpr std::array<bool, 256> kAsItStands = as_they_stand(kEscapeText);
 constexpr std::array<bool, 256> kCommentAsItStands = as_they_stand(kCommentEscapeText);
 
+// Passes the copies of the byte at `from`, such as a line of "-" in a
+// comment, eight at a time up to `end`; the rest is for the byte loop.
+const char* pass_copies(const char* from, const char* end) {
+  const std::uint64_t copies = std::uint64_t{static_cast<unsigned char>(*from)} * 0x0101010101010101u;
+  while (end - from >= 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, from, sizeof eight);
+    if (eight != copies) break;
+    from += 8;
+  }
+  return from;
+}
+
 }  // namespace
 
 char* put_escaped(char* next, const char* text, std::size_t length, bool in_comment) {
@@ -35,6 +51,7 @@ char* put_escaped(char* next, const char* text, std::size_t length, bool in_comm
   for (;;) {
     // Copy the run that needs no escape in one go.
     const char* run = text;
+    if (as_it_stands[static_cast<unsigned char>(*run)]) run = pass_copies(run, end);
     while (run < end && as_it_stands[static_cast<unsigned char>(*run)]) ++run;
     out.put_padded(text, static_cast<std::size_t>(run - text));
     if (run == end) return out.next;
