@@ -238,15 +238,12 @@ inline std::uint8_t action_at(const unsigned char* s, std::size_t p) { return kP
 // that each byte costs a load, a test of the table entry and a branch.
 template <std::uint8_t kMask>
 [[gnu::noinline]] std::size_t skip_plain(const unsigned char* s, std::size_t p) {
-  const unsigned char* at = s + p;
-  for (;; at += 2) {  // two bytes a round, which halves the loop's own cost
-    if (kPairAction[pair_at(at)] & kMask) break;
-    if (kPairAction[pair_at(at + 1)] & kMask) {
-      ++at;
-      break;
-    }
+  for (const unsigned char* at = s + p;; at += 4) {  // four bytes a round: less of the loop's own cost
+    if (kPairAction[pair_at(at)] & kMask) return static_cast<std::size_t>(at - s);
+    if (kPairAction[pair_at(at + 1)] & kMask) return static_cast<std::size_t>(at + 1 - s);
+    if (kPairAction[pair_at(at + 2)] & kMask) return static_cast<std::size_t>(at + 2 - s);
+    if (kPairAction[pair_at(at + 3)] & kMask) return static_cast<std::size_t>(at + 3 - s);
   }
-  return static_cast<std::size_t>(at - s);
 }
 
 // The end of the run of spaces from q; the end marker stops it.
