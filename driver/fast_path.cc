@@ -55,13 +55,11 @@ constexpr std::array<std::uint8_t, 256> kClass = [] {
 struct ByteInfo {
   std::uint8_t kind;  // ByteClass at a token start
   bool letter_or_digit;
-  bool symbol;
 };
 
 constexpr std::array<ByteInfo, 256> kBytes = [] {
   std::array<ByteInfo, 256> t{};
-  for (std::size_t c = 0; c < 256; ++c) t[c] = {kClass[c], is_letter_or_digit(c), false};
-  for (char c : kSymbolChars) t[static_cast<unsigned char>(c)].symbol = true;
+  for (std::size_t c = 0; c < 256; ++c) t[c] = {kClass[c], is_letter_or_digit(c)};
   return t;
 }();
 
