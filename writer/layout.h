@@ -13,6 +13,8 @@ namespace morvik {
 
 /// Tab stops of the enclosing tabbing environment lie every kTabWidth columns.
 inline constexpr std::int64_t kTabWidth = 8;
+inline constexpr int kTabShift = 3;
+static_assert(kTabWidth == std::int64_t{1} << kTabShift);
 
 /// The state of the current output line. Columns count source bytes (tabs
 /// expanded), never output characters. 64-bit, so that no input is too long.
@@ -62,7 +64,9 @@ inline void put_tab_stops(Output& out, std::int64_t count) {
 inline void advance_to_tab_stop(LayoutState& layout, Output& out) {
   // A gap inside a line goes on to the next tab stop; indentation written as
   // \hspace does not count as one.
-  const std::int64_t target = (layout.input_column - 1) / kTabWidth + 1;
+  // The input column is past the output's, so at least 1, and the division
+  // a shift.
+  const std::int64_t target = ((layout.input_column - 1) >> kTabShift) + 1;
   layout.output_column = target * kTabWidth;
   if (layout.tab_stops_emitted < target) {
     put_tab_stops(out, target - layout.tab_stops_emitted);
@@ -108,7 +112,8 @@ inline void handle_blanks(LayoutState& layout, std::size_t length) {
   layout.input_column += static_cast<std::int64_t>(length);
 }
 inline void handle_tabs(LayoutState& layout, std::size_t length) {
-  layout.input_column = (layout.input_column / kTabWidth + static_cast<std::int64_t>(length)) * kTabWidth;
+  // Columns are never negative, so the division is a shift.
+  layout.input_column = ((layout.input_column >> kTabShift) + static_cast<std::int64_t>(length)) << kTabShift;
 }
 
 /// Appends "\`\footnotesize<number>\\" and a line feed.
