@@ -63,6 +63,13 @@ constexpr std::array<ByteInfo, 256> kBytes = [] {
   return t;
 }();
 
+// The bytes that an identifier goes on with.
+constexpr std::array<bool, 256> kContinuesIdentifier = [] {
+  std::array<bool, 256> t{};
+  for (std::size_t c = 0; c < 256; ++c) t[c] = is_letter_or_digit(c) || c == '_';
+  return t;
+}();
+
 // A set of pairs of bytes, one bit each.
 class PairSet {
  public:
@@ -236,11 +243,15 @@ inline std::uint8_t action_at(const unsigned char* s, std::size_t p) { return kP
 // that each byte costs a load, a test of the table entry and a branch.
 template <std::uint8_t kMask>
 [[gnu::noinline]] std::size_t skip_plain(const unsigned char* s, std::size_t p) {
-  for (const unsigned char* at = s + p;; at += 4) {  // four bytes a round: less of the loop's own cost
+  for (const unsigned char* at = s + p;; at += 8) {  // eight bytes a round: less of the loop's own cost
     if (kPairAction[pair_at(at)] & kMask) return static_cast<std::size_t>(at - s);
     if (kPairAction[pair_at(at + 1)] & kMask) return static_cast<std::size_t>(at + 1 - s);
     if (kPairAction[pair_at(at + 2)] & kMask) return static_cast<std::size_t>(at + 2 - s);
     if (kPairAction[pair_at(at + 3)] & kMask) return static_cast<std::size_t>(at + 3 - s);
+    if (kPairAction[pair_at(at + 4)] & kMask) return static_cast<std::size_t>(at + 4 - s);
+    if (kPairAction[pair_at(at + 5)] & kMask) return static_cast<std::size_t>(at + 5 - s);
+    if (kPairAction[pair_at(at + 6)] & kMask) return static_cast<std::size_t>(at + 6 - s);
+    if (kPairAction[pair_at(at + 7)] & kMask) return static_cast<std::size_t>(at + 7 - s);
   }
 }
 
@@ -283,7 +294,7 @@ inline std::size_t keyword_end(const Pass& pass, std::size_t p, unsigned id) {
     if ((words[0] & k.masks[0]) != k.words[0] || (words[1] & k.masks[1]) != k.words[1]) continue;
     const std::size_t q = p + k.length;
     // The keyword is the whole identifier when a byte that continues none follows.
-    if (q < pass.end && !kBytes[pass.s[q]].letter_or_digit && pass.s[q] != '_') return q;
+    if (q < pass.end && !kContinuesIdentifier[pass.s[q]]) return q;
   }
   return 0;
 }
