@@ -270,13 +270,26 @@ struct Pass {
   LayoutState layout;
   Output out;
   bool bold;  // outside comments, where keywords are bold
+  // Whether the output is aligned for the stretch. It is aligned when the
+  // first of its text is written, not before: a token that turns out to go
+  // on past the buffered text, and then perhaps past the buffer's limit,
+  // must leave no trace in the output.
+  bool aligned = true;
 };
 
 inline bool bold_in(const LayoutState& layout) { return layout.in_comment == 0; }
 
+// Aligns the output for the text at `unwritten`, unless it is aligned.
+inline void align_stretch(Pass& pass) {
+  if (pass.aligned) return;
+  start_text(pass.layout, pass.out, pass.text[pass.unwritten]);
+  pass.aligned = true;
+}
+
 // Writes the stretch up to p as it stands and moves both columns past it.
 inline void write_stretch(Pass& pass, std::size_t p) {
   if (p == pass.unwritten) return;  // often so, after a keyword or other token
+  align_stretch(pass);
   pass.out.put_padded(pass.text + pass.unwritten, p - pass.unwritten);
   advance_columns(pass.layout, p - pass.unwritten);
   pass.unwritten = p;
@@ -314,6 +327,7 @@ inline std::size_t pass_plain_text(Pass& pass, std::size_t p, std::uint8_t actio
     if (const unsigned id = action >> kPrefixShift; id != 0) {
       if (const std::size_t q = keyword_end(pass, p, id); q != 0) {
         write_stretch(pass, p);
+        align_stretch(pass);
         put_bold_keyword(pass.out, pass.text + p, q - p);
         advance_columns(pass.layout, q - p);
         pass.unwritten = p = q;
@@ -365,7 +379,7 @@ void convert_common_tokens() {
   for (;;) {
     if (p + 1 >= end) break;
     if (const std::uint8_t action = action_at(s, p); (action & kStopHere) == 0) {  // text written as it stands
-      start_text(pass.layout, pass.out, static_cast<char>(s[p]));
+      pass.aligned = false;
       p = pass.bold ? pass_plain_text<true>(pass, p, action) : pass_plain_text<false>(pass, p, action);
     }
     // The stops by how often they come: line feeds, gaps, tabs.

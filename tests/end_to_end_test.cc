@@ -102,6 +102,9 @@ TEST(Input, TheBufferLimit) {
       {"tabs past at the end of the input", {}, std::string(16383, '\t'), "", kOverflow, 2},
       {"letters inside", {}, std::string(16382, 'a') + "\n", std::string(16382, 'a') + "\\\\\n", "", 0},
       {"letters past", {}, "stop " + std::string(16383, 'a') + "\n", "{\\bf stop} ", kOverflow, 2},
+      // No alignment is written for a token that never comes.
+      {"letters past after indentation", {}, "\n  " + std::string(16383, 'a') + "\n", "\\\\\n", kOverflow, 2},
+      {"letters past after a gap", {}, "x  " + std::string(16383, 'a') + "\n", "x", kOverflow, 2},
       {"underscores within inside", {}, repeat("a_", 8191) + "\n", repeat("a\\_\\,", 8191) + "\\\\\n", "", 0},
       {"underscores within past", {}, repeat("a_", 8191) + "a\n", "", kOverflow, 2},
       // The run's last "*" goes to the "*)" after it, but the run was read to the ")".
