@@ -269,7 +269,6 @@ struct Pass {
   std::size_t unwritten;
   LayoutState layout;
   Output out;
-  bool bold;  // outside comments, where keywords are bold
   // Whether the output is aligned for the stretch. It is aligned when the
   // first of its text is written, not before: a token that turns out to go
   // on past the buffered text, and then perhaps past the buffer's limit,
@@ -277,6 +276,7 @@ struct Pass {
   bool aligned = true;
 };
 
+// Outside comments, keywords are bold.
 inline bool bold_in(const LayoutState& layout) { return layout.in_comment == 0; }
 
 // Aligns the output for the text at `unwritten`, unless it is aligned.
@@ -366,7 +366,7 @@ inline std::size_t last_token_start(const Pass& pass, std::size_t p) {
 void convert_common_tokens() {
   InputBuffer& in = input_buffer();
   Pass pass{in.storage, reinterpret_cast<const unsigned char*>(in.storage), in.data_length, in.scan_position,
-            the_layout, the_output, bold_in(the_layout)};
+            the_layout, the_output};
   const unsigned char* const s = pass.s;
   const std::size_t end = pass.end;
   std::size_t p = in.scan_position;
@@ -380,7 +380,7 @@ void convert_common_tokens() {
     if (p + 1 >= end) break;
     if (const std::uint8_t action = action_at(s, p); (action & kStopHere) == 0) {  // text written as it stands
       pass.aligned = false;
-      p = pass.bold ? pass_plain_text<true>(pass, p, action) : pass_plain_text<false>(pass, p, action);
+      p = bold_in(pass.layout) ? pass_plain_text<true>(pass, p, action) : pass_plain_text<false>(pass, p, action);
     }
     // The stops by how often they come: line feeds, gaps, tabs.
     const unsigned char c = s[p];
@@ -425,7 +425,6 @@ void convert_common_tokens() {
     if (m.length == 0) break;
     handle_token(pass.layout, pass.out, Token{m.kind, pass.text + p, m.length});
     p = pass.unwritten = p + m.length;
-    pass.bold = bold_in(pass.layout);
   }
 done:
   write_stretch(pass, p);
