@@ -240,7 +240,8 @@ inline std::uint8_t action_at(const unsigned char* s, std::size_t p) { return kP
 // The offset of the first byte from p whose action has a bit of kMask. The
 // end marker after the buffered text is a line feed, so the scan stops
 // there at the latest. The mask is a constant of each copy of the loop, so
-// that each byte costs a load, a test of the table entry and a branch.
+// that each byte costs a load, a test of the table entry and a branch; out
+// of line, the loop's few values have registers of their own.
 template <std::uint8_t kMask>
 [[gnu::noinline]] std::size_t skip_plain(const unsigned char* s, std::size_t p) {
   for (const unsigned char* at = s + p;; at += 8) {  // eight bytes a round: less of the loop's own cost
