@@ -70,17 +70,15 @@ inline void put_bold_keyword(Output& out, const char* text, std::size_t length) 
   out.next += length + 1;
 }
 
-/// Writes the operator's rendering, then advances the columns.
-inline void write_rendering(LayoutState& layout, Output& out, const Token& token, const ShortText* rendering) {
+/// Writes the operator's rendering (from rendering_of, looked up once by the
+/// caller), then advances the columns.
+inline void write_operator(LayoutState& layout, Output& out, const Token& token, const ShortText* rendering) {
   if (rendering != nullptr) {
     out.put(*rendering);
   } else {
     out.put_padded(token.text, token.length);
   }
   advance_columns(layout, token.length);
-}
-inline void write_operator(LayoutState& layout, Output& out, const Token& token) {
-  write_rendering(layout, out, token, rendering_of(token));
 }
 
 /// Handlers: keywords are bold outside comments; operators look the same everywhere.
@@ -97,7 +95,7 @@ inline void handle_keyword(LayoutState& layout, Output& out, const Token& token)
 inline void handle_operator(LayoutState& layout, Output& out, const Token& token) {
   const ShortText* rendering = rendering_of(token);
   start_text(layout, out, rendering != nullptr ? rendering->bytes[0] : token.text[0]);
-  write_rendering(layout, out, token, rendering);
+  write_operator(layout, out, token, rendering);
 }
 
 }  // namespace morvik
