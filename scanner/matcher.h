@@ -124,7 +124,6 @@ constexpr int kUnknown = -2;   // the input goes on, but not yet buffered
 /// `*end` is an end marker, which continues no run, and 16 bytes after `s`
 /// may be read. `final` says that the input ends at `end`.
 //
-// Which rule takes the text at `s`:
 // The candidates are ordered longest first and, at one length, by rule; the
 // first one wins, except that a Word ending in "*" loses when ")" follows,
 // and then the next candidate is tried. So a symbol run can never swallow
