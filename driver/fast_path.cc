@@ -372,6 +372,9 @@ void convert_common_tokens() {
   const std::size_t end = pass.end;
   std::size_t p = in.scan_position;
   bool line_start = at_line_start();
+  // Neither numbers nor line-buffered output: then the line ends need no
+  // look at either (output that is not line-buffered stays so).
+  const bool plain_line_ends = pass.layout.line_number == 0 && !output_line_buffered;
 
   if (line_start && !pass_leading_spaces(pass, p)) goto done;
   line_start = false;
@@ -391,7 +394,11 @@ void convert_common_tokens() {
         goto done;
       }
       write_stretch(pass, p);
-      end_line(pass.layout, pass.out);
+      if (plain_line_ends) {
+        end_plain_line(pass.layout, pass.out);
+      } else {
+        end_line(pass.layout, pass.out);
+      }
       pass.unwritten = ++p;
       line_start = true;
       if (!pass_leading_spaces(pass, p)) goto done;

@@ -120,15 +120,25 @@ inline void handle_tabs(LayoutState& layout, std::size_t length) {
 [[gnu::noinline]] char* put_numbered_line_end(char* next, std::int64_t number);
 
 /// A line feed ends the output line.
-inline void end_line(LayoutState& layout, Output& out) {
+inline void start_new_line(LayoutState& layout) {
   layout.input_column = 0;
   layout.output_column = 0;
   layout.tab_stops_emitted = 0;
+}
+inline void end_line(LayoutState& layout, Output& out) {
+  start_new_line(layout);
   if (layout.line_number > 0) {
     out.next = put_numbered_line_end(out.next, layout.line_number++);
   } else {
     out.put_line_end();
   }
+}
+
+/// end_line for a caller that knows the lines are not numbered and the
+/// output is not line-buffered.
+inline void end_plain_line(LayoutState& layout, Output& out) {
+  start_new_line(layout);
+  out.put_line_end_unbuffered();
 }
 
 /// Back to the state at the start of a run (tests and fuzzing).

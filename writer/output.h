@@ -124,11 +124,17 @@ struct Output {
 
   /// Appends the line break "\\\\" and a line feed, the same way.
   void put_line_end() {
-    if (room() < 3 || output_line_buffered) {
+    if (output_line_buffered) {
       put("\\\\");
       put_line_feed();
       return;
     }
+    put_line_end_unbuffered();
+  }
+
+  /// put_line_end for output that is known not to be line-buffered.
+  void put_line_end_unbuffered() {
+    if (room() < 3) next = write_out(next);
     std::memcpy(next, "\\\\\n", 3);
     next += 3;
   }
