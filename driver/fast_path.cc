@@ -344,8 +344,7 @@ inline std::size_t pass_plain_text(Pass& pass, std::size_t p, std::uint8_t actio
 // At the start of a line, spaces only move the input column. Moves p past
 // them; false when their end, or the line's first byte, is not buffered.
 inline bool pass_leading_spaces(Pass& pass, std::size_t& p) {
-  if (p >= pass.end) return false;
-  if (pass.s[p] != ' ') return true;
+  if (pass.s[p] != ' ') return p < pass.end;  // the end marker is no space
   const std::size_t q = skip_spaces(pass.s, p + 1);
   if (q >= pass.end) return false;
   handle_blanks(pass.layout, q - p);

@@ -146,7 +146,8 @@ inline Match match_token(const unsigned char* s, const unsigned char* end, bool 
   // run reaches the end of the buffered text and the input goes on.
   const auto run = [&](std::uint8_t bits) -> std::size_t {
     // Copies of the first byte continue the run: lines of "-" or "=".
-    std::size_t q = skip_copies(s, 1, s[0]);
+    std::size_t q = 1;
+    if (s[1] == s[0]) q = skip_copies(s, 2, s[0]);
     while (kRunBits[s[q]] & bits) ++q;
     return s + q < end || final ? q : 0;
   };
