@@ -228,6 +228,10 @@ constexpr std::array<std::uint8_t, 65536> kPairAction = [] {
 }();
 static_assert(kKeywordPrefixes.id[pair_index('i', ' ')] != 0 && kKeywordPrefixes.id[pair_index('i', 'x')] == 0);
 
+// The lists alone are read at run time; the prefix numbers live on in
+// kPairAction.
+constexpr auto kKeywordCandidates = kKeywordPrefixes.candidates;
+
 // The two bytes from s, as an index of kPairAction.
 inline std::uint16_t pair_at(const unsigned char* s) {
   std::uint16_t pair;
@@ -303,7 +307,7 @@ inline void write_stretch(Pass& pass, std::size_t p) {
 inline std::size_t keyword_end(const Pass& pass, std::size_t p, unsigned id) {
   std::uint64_t words[2];
   std::memcpy(words, pass.s + p, sizeof words);  // the buffer may be read 16 bytes past a token's start
-  for (const KeywordCandidate& k : kKeywordPrefixes.candidates[id]) {
+  for (const KeywordCandidate& k : kKeywordCandidates[id]) {
     if (k.length == 0) return 0;
     if ((words[0] & k.masks[0]) != k.words[0] || (words[1] & k.masks[1]) != k.words[1]) continue;
     const std::size_t q = p + k.length;
