@@ -1,5 +1,8 @@
 #include "driver/converter.h"
 
+#include <array>
+#include <initializer_list>
+#include <cstdio>
 #include <string_view>
 
 #include "driver/fast_path.h"
@@ -15,26 +18,57 @@ void handle_token(const Token& token) { handle_token(the_layout, the_output, tok
 
 namespace {
 
-void complain(std::string_view what, std::string_view argument) {
-  Output& out = the_output;
-  out.put(kProgramName);
-  out.put(what);
-  out.put(argument);
-  out.put_line_feed();
+constexpr std::string_view kUsage = "usage: morvik [-n] <input.lot >output.tex\n";
+
+constexpr std::string_view kHelp =
+    "Reads LOTOS (ISO 8807) specification text on standard input and writes\n"
+    "on standard output a LaTeX fragment for a tabbing environment.\n"
+    "\n"
+    "  -n         end every line with its line number\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "The LaTeX package morvik.sty supplies the environment and the macros\n"
+    "that the fragment uses. See man morvik for the details.\n";
+
+constexpr std::string_view kVersion = "morvik " MORVIK_VERSION "\n";
+
+// Answers go to standard output, where the user asked for them; a failed
+// write ends the run with status 2 like any other.
+CommandLine answer(std::initializer_list<std::string_view> texts) {
+  for (std::string_view text : texts) the_output.put(text);
+  return {false, 0};
 }
+
+// Mistakes go to standard error, so that nothing lands in the document
+// that standard output may be redirected to.
+CommandLine mistake(std::string_view what, std::string_view argument) {
+  std::fprintf(stderr, "%s: %.*s%.*s\n%.*s", kProgramName, static_cast<int>(what.size()), what.data(),
+               static_cast<int>(argument.size()), argument.data(), static_cast<int>(kUsage.size()), kUsage.data());
+  return {false, 2};
+}
+
+struct Option {
+  std::string_view name;
+  CommandLine (*act)();
+};
+
+constexpr std::array<Option, 3> kOptions = {{
+    {"-n", [] { number_lines(); return CommandLine{}; }},
+    {"--help", [] { return answer({kUsage, kHelp}); }},
+    {"--version", [] { return answer({kVersion}); }},
+}};
 
 }  // namespace
 
-void handle_command_line(int argc, const char* const* argv) {
-  if (argc == 2) {
-    if (std::string_view(argv[1]) == "-n") {
-      number_lines();
-    } else {
-      complain(": unknown option ", argv[1]);
-    }
-  } else if (argc > 2) {
-    complain(": too many arguments", "");
+CommandLine handle_command_line(int argc, const char* const* argv) {
+  if (argc <= 1) return {};
+  if (argc > 2) return mistake("too many arguments", "");
+  const std::string_view argument = argv[1];
+  for (const Option& option : kOptions) {
+    if (option.name == argument) return option.act();
   }
+  return mistake("unknown option ", argument);
 }
 
 int run_converter() {

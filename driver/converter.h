@@ -12,9 +12,18 @@ namespace morvik {
 /// The program name used in messages.
 inline constexpr const char* kProgramName = "morvik";
 
-/// Reads the arguments after the program name: "-n" turns numbering on,
-/// anything else is complained about on standard output and ignored.
-void handle_command_line(int argc, const char* const* argv);
+/// What the command line asks for: the conversion, or an end before any
+/// input is read, with `exit_status` (after --help, --version or a mistake).
+struct CommandLine {
+  bool convert = true;
+  int exit_status = 0;
+};
+
+/// Reads the arguments after the program name: none, or "-n", which turns
+/// numbering on, lead to the conversion; "--help" and "--version" are
+/// answered on standard output; anything else is a mistake, reported with
+/// the usage on standard error.
+CommandLine handle_command_line(int argc, const char* const* argv);
 
 /// Passes the token to the writer's handler for its kind, on the given
 /// state. A switch rather than a table of pointers, so that the compiler can

@@ -10,7 +10,8 @@
 //  - the output decodes back to the input's text (latex_decoder.h), blanks
 //    aside, so that each input line feed gives exactly one line end and no
 //    text is lost, with keywords bold and hyphens minus signs just where
-//    they are outside comments;
+//    they are outside comments; and every run of blanks inside a line shows
+//    in the output as a space or a tab stop, so that no gap vanishes;
 //  - the buffer overflows exactly when a token, together with the byte the
 //    matcher must look at to see where it ends, needs more room than the
 //    buffer has; a small model of the token rules below says when that is;
@@ -340,6 +341,24 @@ Visible visible(std::string_view text, std::string_view marks) {
   return v;
 }
 
+// The text with blanks (spaces and tabs) at the start and end of each line
+// removed, and every other run of them made one space: what is left of the
+// blanks once indentation and alignment are set aside.
+std::string spacing(std::string_view text) {
+  std::string r;
+  bool blank = false;
+  for (char c : text) {
+    if (c == ' ' || c == '\t') {
+      blank = true;
+      continue;
+    }
+    if (blank && c != '\n' && !r.empty() && r.back() != '\n') r += ' ';
+    blank = false;
+    r += c;
+  }
+  return r;
+}
+
 // Up to 80 bytes of `s`, printable.
 std::string describe(std::string_view s) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -371,6 +390,14 @@ void check_text(const Outcome& r, std::string_view text, const Options& o, std::
     violated(std::string(run) + ": the output does not decode to the input's text; blanks removed, from byte " +
              std::to_string(i) + " it is \"" + describe(std::string_view(got.text).substr(i)) +
              "\", the input has \"" + describe(std::string_view(want.text).substr(i)) + "\"");
+  }
+  const std::string got_spacing = spacing(d.text), want_spacing = spacing(text.substr(0, converted));
+  if (got_spacing != want_spacing) {
+    const std::size_t i = first_difference(got_spacing, want_spacing);
+    violated(std::string(run) + ": blanks inside a line do not all show in the output; from byte " +
+             std::to_string(i) + " of the text with its blanks collapsed it is \"" +
+             describe(std::string_view(got_spacing).substr(i)) + "\", the input has \"" +
+             describe(std::string_view(want_spacing).substr(i)) + "\"");
   }
   if (got.marks != want.marks) {
     const std::size_t i = first_difference(got.marks, want.marks);

@@ -5,11 +5,12 @@
 // doubled, reordered or garbled on the way out makes the comparison fail.
 // Blanks are the one thing that cannot come back: indentation and gaps
 // become "\hspace" and "\>", which say nothing about how many spaces or tabs
-// there were, so the caller compares with every space and tab removed.
+// there were, so the caller compares with every space and tab removed, and
+// apart from that checks that a gap is still there (each "\>" decodes to a
+// tab).
 //
 // What depends on comments cannot be judged from the output alone (a gap
-// that the output has already passed is written as nothing, so "*  )" can
-// come out as "*)"), so the decoder marks each byte with how it was written
+// between "*" and ")" still leaves them two tokens), so the decoder marks each byte with how it was written
 // (bold, a minus sign, an operator's symbol) and the caller compares the
 // marks with what the input's tokens and comments call for.
 //
@@ -136,7 +137,7 @@ class Decoder {
     if (c == '\\' && next == 'h' && at("\\hspace{")) return indentation(line_start);
     if (c == '\\' && next == '>') {
       if (line_start) return fail("\\> at the start of a line");
-      return take("", 2);
+      return take("\t", 2);
     }
     if (c == '{' && next == '\\' && at("{\\bf ")) return bold();
     if (c == '$' && next == '-' && at("$-$")) return take("-", 3, kMinus);

@@ -44,19 +44,54 @@ std::string repeat(const std::string& s, std::size_t n) {
 const std::string kLine = "a-b\n";
 const std::string kConverted = "a$-$b\\\\\n";
 
-TEST(CommandLine, OptionAndComplaints) {
+const std::string kUsage = "usage: morvik [-n] <input.lot >output.tex\n";
+
+TEST(CommandLine, Option) {
   check({
       {"no argument", {}, kLine, kConverted, "", 0},
       {"-n", {"-n"}, "a\n\nb\n", "a\\`\\footnotesize1\\\\\n\\`\\footnotesize2\\\\\nb\\`\\footnotesize3\\\\\n", "", 0},
-      {"unknown", {"-x"}, kLine, "morvik: unknown option -x\n" + kConverted, "", 0},
-      {"empty argument", {""}, kLine, "morvik: unknown option \n" + kConverted, "", 0},
-      {"upper-case N", {"-N"}, kLine, "morvik: unknown option -N\n" + kConverted, "", 0},
-      {"double dash", {"--n"}, kLine, "morvik: unknown option --n\n" + kConverted, "", 0},
-      {"-n twice", {"-n", "-n"}, kLine, "morvik: too many arguments\n" + kConverted, "", 0},
-      {"three", {"a", "b", "c"}, kLine, "morvik: too many arguments\n" + kConverted, "", 0},
       {"empty input", {}, "", "", "", 0},
-      {"complaint, empty input", {"-x"}, "", "morvik: unknown option -x\n", "", 0},
   });
+}
+
+// A mistake on the command line is reported on standard error, never in the
+// document on standard output, and the input is not read: a pipe that is
+// never written must not hold the run up.
+TEST(CommandLine, MistakesAndQuestions) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+    int status;
+  };
+  const std::vector<Row> rows = {
+      {"unknown", {"-x"}, "", "morvik: unknown option -x\n" + kUsage, 2},
+      {"empty argument", {""}, "", "morvik: unknown option \n" + kUsage, 2},
+      {"upper-case N", {"-N"}, "", "morvik: unknown option -N\n" + kUsage, 2},
+      {"double dash", {"--n"}, "", "morvik: unknown option --n\n" + kUsage, 2},
+      {"doubled n", {"-nn"}, "", "morvik: unknown option -nn\n" + kUsage, 2},
+      {"a file name", {"spec.lot"}, "", "morvik: unknown option spec.lot\n" + kUsage, 2},
+      {"-n twice", {"-n", "-n"}, "", "morvik: too many arguments\n" + kUsage, 2},
+      {"three", {"a", "b", "c"}, "", "morvik: too many arguments\n" + kUsage, 2},
+      {"version", {"--version"}, "morvik " MORVIK_VERSION "\n", "", 0},
+      {"help and more", {"--help", "-n"}, "", "morvik: too many arguments\n" + kUsage, 2},
+  };
+  for (const Row& row : rows) {
+    for (In mode : {In::Unwritten, In::File}) {
+      const Outcome r = run(row.args, kLine, mode);
+      EXPECT_EQ(r.out, row.out) << row.name;
+      EXPECT_EQ(r.err, row.err) << row.name;
+      EXPECT_EQ(r.status, row.status) << row.name;
+    }
+  }
+  const Outcome help = run({"--help"}, kLine, In::Unwritten);
+  EXPECT_EQ(help.out.substr(0, kUsage.size()), kUsage);
+  for (const char* says : {"standard input", "LaTeX", "tabbing", "-n", "morvik.sty", "man morvik"}) {
+    EXPECT_NE(help.out.find(says), std::string::npos) << says;
+  }
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.status, 0);
 }
 
 TEST(Input, EveryByteAndTheLastLine) {

@@ -69,17 +69,17 @@ void check(const std::vector<Case>& cases) {
   }
 }
 
+const std::string kMistake = "morvik: unknown option -x\nusage: morvik [-n] <input.lot >output.tex\n";
+
 TEST(Fault, UnreadableInput) {
-  const std::string complaint = "morvik: unknown option -x\n";
   check({
       {"directory", {}, kLine, In::Directory, Out::File, "", kReadFailed},
       {"directory, numbered", {"-n"}, kLine, In::Directory, Out::File, "", kReadFailed},
       {"closed", {}, kLine, In::Closed, Out::File, "", kReadFailed},
       {"write-only", {}, kLine, In::WriteOnly, Out::File, "", kReadFailed},
-      // The complaint about the argument is written before the input is read.
-      {"directory after a complaint", {"-x"}, kLine, In::Directory, Out::File, complaint, kReadFailed},
-      {"closed after a complaint", {"-x"}, kLine, In::Closed, Out::File, complaint, kReadFailed},
-      {"write-only after a complaint", {"-x"}, kLine, In::WriteOnly, Out::File, complaint, kReadFailed},
+      // A mistake on the command line ends the run before the input is read.
+      {"directory after a mistake", {"-x"}, kLine, In::Directory, Out::File, "", kMistake},
+      {"closed after a mistake", {"-x"}, kLine, In::Closed, Out::File, "", kMistake},
   });
 }
 
@@ -88,7 +88,9 @@ TEST(Fault, FailedWrites) {
   check({
       {"full, one line", {}, kLine, In::File, Out::Full, "", kDiskFull},
       {"full, long", {}, long_text, In::File, Out::Full, "", kDiskFull},
-      {"full, a complaint", {"-x"}, "", In::File, Out::Full, "", kDiskFull},
+      {"full, a mistake", {"-x"}, "", In::File, Out::Full, "", kMistake},
+      {"full, the version", {"--version"}, "", In::File, Out::Full, "", kDiskFull},
+      {"closed, the help", {"--help"}, "", In::File, Out::Closed, "", kBadDescriptor},
       {"closed, one line", {}, kLine, In::File, Out::Closed, "", kBadDescriptor},
       {"closed, long", {}, long_text, In::File, Out::Closed, "", kBadDescriptor},
       {"no reader, one line", {}, kLine, In::File, Out::NoReader, "", kBrokenPipe},
@@ -101,8 +103,6 @@ TEST(Fault, FailedWrites) {
 TEST(Fault, AFatalErrorWhoseOutputCannotBeWritten) {
   check({
       {"overflow", {}, kLine + std::string(20000, ' '), In::File, Out::Full, "", std::string(kOverflow) + kDiskFull},
-      {"unreadable after a complaint", {"-x"}, kLine, In::Directory, Out::Full, "",
-       std::string(kReadFailed) + kDiskFull},
       // Nothing was converted, so there is nothing to write.
       {"overflow with no output", {}, std::string(20000, ' '), In::File, Out::Full, "", kOverflow},
   });

@@ -24,6 +24,7 @@ enum class In {
   Directory,  // "/": opens, but every read fails
   Closed,     // <&-
   WriteOnly,  // a file opened for writing only
+  Unwritten,  // a pipe that stays open and is never written: a read blocks
 };
 
 enum class Out {
@@ -68,16 +69,19 @@ inline Outcome run(const std::vector<std::string>& args, const std::string& inpu
   const std::string in_path = temp_path("in"), out_path = temp_path("out"), err_path = temp_path("err");
   std::ofstream(in_path, std::ios::binary) << input;
   int pipe_fds[2] = {-1, -1};
-  if (in_mode == In::Pipe && ::pipe(pipe_fds) != 0) return {};
+  if ((in_mode == In::Pipe || in_mode == In::Unwritten) && ::pipe(pipe_fds) != 0) return {};
 
   const pid_t pid = ::fork();
   if (pid == 0) {
     int in_fd = -1;
     if (in_mode == In::File) in_fd = high(::open(in_path.c_str(), O_RDONLY));
-    if (in_mode == In::Pipe) {
+    if (in_mode == In::Pipe || in_mode == In::Unwritten) {
       ::close(pipe_fds[1]);
       in_fd = high(pipe_fds[0]);
     }
+    // A program that reads this input would wait for ever; the alarm,
+    // kept across exec, ends it with SIGALRM instead.
+    if (in_mode == In::Unwritten) ::alarm(10);
     if (in_mode == In::Directory) in_fd = high(::open("/", O_RDONLY | O_DIRECTORY));
     if (in_mode == In::WriteOnly) in_fd = high(::open(in_path.c_str(), O_WRONLY));
     const int err_fd = high(::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
@@ -127,6 +131,10 @@ inline Outcome run(const std::vector<std::string>& args, const std::string& inpu
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
+  if (in_mode == In::Unwritten) {
+    ::close(pipe_fds[0]);
+    ::close(pipe_fds[1]);
+  }
   Outcome r{read_file(out_path), read_file(err_path), WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
   std::remove(in_path.c_str());
   std::remove(out_path.c_str());

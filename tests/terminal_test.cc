@@ -189,9 +189,6 @@ TEST(Terminal, EachLineIsShownBeforeTheNextIsTyped) {
   const std::vector<Session> sessions = {
       {"lines", {}, kLines + std::vector<Step>{{eof, ""}}},
       {"numbered", {"-n"}, numbered(kLines) + std::vector<Step>{{eof, ""}}},
-      // The complaint is a line of its own, shown before anything is typed.
-      {"complaint", {"-x"},
-       std::vector<Step>{{"", "morvik: unknown option -x\n"}} + kLines + std::vector<Step>{{eof, ""}}},
       // Ctrl-D in a line hands over what it has so far; a second one, at the
       // line's new start, ends the input, and the last line gets no line end.
       {"last line without a line feed", {}, std::vector<Step>{kLines[0], {"exit" + eof, ""}, {eof, "{\\bf exit}"}}},
@@ -217,6 +214,18 @@ TEST(Terminal, EachLineIsShownBeforeTheNextIsTyped) {
     EXPECT_EQ(err, "");
     EXPECT_EQ(status, 0);
   }
+}
+
+// A mistake on the command line ends the run at once, without waiting for
+// anything to be typed, and shows nothing on the terminal's output.
+TEST(Terminal, AMistakeEndsTheRunBeforeAnythingIsTyped) {
+  Terminal terminal({"-x"});
+  ASSERT_TRUE(terminal.started());
+  const auto [err, status] = terminal.finish();
+  ASSERT_FALSE(terminal.hung()) << "morvik waited for input after a mistake";
+  EXPECT_EQ(err, "morvik: unknown option -x\nusage: morvik [-n] <input.lot >output.tex\n");
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(terminal.shown(std::string::npos), "");
 }
 
 // A terminal that goes away while morvik waits for the next line is a read

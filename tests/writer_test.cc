@@ -16,9 +16,13 @@ struct Case {
   std::string_view output;
 };
 
+// Both converters, the shortcut and the plain token loop, must give it.
 void check(const std::vector<Case>& cases, bool numbered = false) {
   for (const Case& c : cases) {
-    EXPECT_EQ(convert(c.input, numbered), c.output) << "input: " << ::testing::PrintToString(std::string(c.input));
+    for (bool token_by_token : {false, true}) {
+      EXPECT_EQ(convert(c.input, numbered, 8192, token_by_token), c.output)
+          << "input: " << ::testing::PrintToString(std::string(c.input)) << (token_by_token ? " (token loop)" : "");
+    }
   }
 }
 
@@ -32,7 +36,6 @@ TEST(Writer, IndentationAndTabStops) {
       {"x  y\n", R"(x\>y\\)" "\n"},
       {"a  b" + std::string(20, ' ') + "c\n", R"(a\>b\>\>c\\)" "\n"},
       {"    a  b\n", R"(\hspace{2.0em}a\>b\\)" "\n"},
-      {"x  y\tz\n", R"(x\>yz\\)" "\n"},
       {"    \n", R"(\\)" "\n"},
       {"x \t \n", R"(x \> \\)" "\n"},  // single spaces inside a line are words
       {"x \n", R"(x \\)" "\n"},
@@ -40,6 +43,33 @@ TEST(Writer, IndentationAndTabStops) {
       {"last", "last"},
       {"", ""},
   });
+}
+
+// Text before a gap may already have run past the tab stop the gap reaches;
+// a space then keeps the two apart. A gap that passes a stop needs none.
+TEST(Writer, AGapNeverVanishes) {
+  check({
+      {"x  y\tz\n", R"(x\>y z\\)" "\n"},
+      {"_-_" + std::string(17, ' ') + ": Nat, Nat    -> Nat\n", R"(\_\,$-$\_\,\>\>\>: Nat, Nat {\map} Nat\\)" "\n"},
+      {"x  yyyyyyyyyy  z\n", R"(x\>yyyyyyyyyy z\\)" "\n"},
+      {"x  y  \tz\n", R"(x\>y z\\)" "\n"},               // spaces and a tab, one gap
+      {"x  stop\tz\n", R"(x\>{\bf stop} z\\)" "\n"},      // after a keyword
+      {"x  y\tstop\n", R"(x\>y {\bf stop}\\)" "\n"},      // before one
+      {"x  :=\ty\n", R"(x\>{\bec} y\\)" "\n"},            // after an operator
+      {"x  y\t[]\n", R"(x\>y {\cho}\\)" "\n"},
+      {"x  y\t(* z *)\n", R"(x\>y (* z *)\\)" "\n"},      // before a comment delimiter
+      {"(* a  b\tc *)\n", R"((* a\>b c *)\\)" "\n"},       // in comment mode
+      {"\t\tx  y\tz\n", R"(\hspace{8.0em}x\>\>\>y z\\)" "\n"},  // after indentation
+      // Unchanged: a gap that passes a stop, indentation, single spaces and
+      // blanks at the end of a line.
+      {"abcdefghij  k\n", R"(abcdefghij\>\>k\\)" "\n"},
+      {"x  y\t\n", R"(x\>y\\)" "\n"},
+      {"x  y\t", R"(x\>y)"},
+      {"\tstop\n", R"(\hspace{4.0em}{\bf stop}\\)" "\n"},
+      {"x y\n", R"(x y\\)" "\n"},
+      {"x  \n", R"(x\\)" "\n"},
+  });
+  check({{"x  y\tz\n", R"(x\>y z\`\footnotesize1\\)" "\n"}}, true);
 }
 
 TEST(Writer, LineNumbers) {

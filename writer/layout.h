@@ -24,6 +24,7 @@ struct LayoutState {
   std::int64_t tab_stops_emitted = 0;  ///< "\>" written since the line began
   std::int32_t in_comment = 0;         ///< 1 between comment delimiters
   std::int64_t line_number = 0;        ///< next number to print; 0 when numbering is off
+  bool after_gap = false;              ///< blanks or tabs since the last text written on the line
 };
 
 /// The one layout state of the run, between conversions of the input;
@@ -77,7 +78,16 @@ inline void advance_to_tab_stop(LayoutState& layout, Output& out) {
 /// Before a token is written: brings the output up to the input column, with
 /// "\hspace" at the start of a line and tab-stop advances within it.
 [[gnu::always_inline]] inline void align_output(LayoutState& layout, Output& out) {
-  if (layout.output_column >= layout.input_column) return;
+  if (layout.output_column >= layout.input_column) {
+    // The text before a gap has already run past where the gap ends: a
+    // space keeps the two apart, though no tab stop is passed.
+    if (layout.after_gap) [[unlikely]] {
+      out.put_char(' ');
+      layout.after_gap = false;
+    }
+    return;
+  }
+  layout.after_gap = false;
   if (layout.output_column == 0) {  // nothing written on the line yet
     layout.output_column = layout.input_column;
     put_indentation(out, layout.input_column);
@@ -107,13 +117,16 @@ inline void advance_columns(LayoutState& layout, std::size_t length) {
   layout.output_column += static_cast<std::int64_t>(length);
 }
 
-/// Blanks and tabs only move the input column.
+/// Blanks and tabs only move the input column, and leave a gap for the
+/// next text to keep.
 inline void handle_blanks(LayoutState& layout, std::size_t length) {
   layout.input_column += static_cast<std::int64_t>(length);
+  layout.after_gap = true;
 }
 inline void handle_tabs(LayoutState& layout, std::size_t length) {
   // Columns are never negative, so the division is a shift.
   layout.input_column = ((layout.input_column >> kTabShift) + static_cast<std::int64_t>(length)) << kTabShift;
+  layout.after_gap = true;
 }
 
 /// Appends "\`\footnotesize<number>\\" and a line feed.
@@ -124,6 +137,7 @@ inline void start_new_line(LayoutState& layout) {
   layout.input_column = 0;
   layout.output_column = 0;
   layout.tab_stops_emitted = 0;
+  layout.after_gap = false;
 }
 inline void end_line(LayoutState& layout, Output& out) {
   start_new_line(layout);
