@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "driver/converter.h"
+#include "scanner/byte_rules.h"
 #include "scanner/input_buffer.h"
 #include "scanner/matcher.h"
 #include "scanner/token_rules.h"
@@ -25,17 +26,16 @@ enum ByteClass : std::uint8_t {
   kTab,
   kLineFeed,
   kPlain,          // a one-byte token written as it stands, unless the next
-                   // byte joins it to a longer token (kJoined below)
+                   // byte joins it to a longer token (kJoins)
 };
 
 // A byte is kPlain when its one-byte token is written unchanged: no escape
-// and no operator rendering. "*" is not, because of "*)" and of the words
-// that give their "*" to a following "*)".
+// and no operator rendering.
 constexpr bool written_as_it_stands(std::size_t c) {
   for (const OperatorRendering& r : kOperatorRenderings) {
-    if (r.text.size() == 1 && static_cast<unsigned char>(r.text[0]) == c) return false;
+    if (r.text.size() == 1 && byte_of(r.text[0]) == c) return false;
   }
-  return kEscape[c].empty() && c != '*';
+  return kEscape[c].empty();
 }
 
 constexpr std::array<std::uint8_t, 256> kClass = [] {
@@ -50,65 +50,12 @@ constexpr std::array<std::uint8_t, 256> kClass = [] {
   return t;
 }();
 
-// All that the loops below ask of a single byte, in one table so that one
-// base address serves every lookup.
-struct ByteInfo {
-  std::uint8_t kind;  // ByteClass at a token start
-  bool letter_or_digit;
-};
-
-constexpr std::array<ByteInfo, 256> kBytes = [] {
-  std::array<ByteInfo, 256> t{};
-  for (std::size_t c = 0; c < 256; ++c) t[c] = {kClass[c], is_letter_or_digit(c)};
-  return t;
-}();
-
-// The bytes that an identifier goes on with.
-constexpr std::array<bool, 256> kContinuesIdentifier = [] {
-  std::array<bool, 256> t{};
-  for (std::size_t c = 0; c < 256; ++c) t[c] = is_letter_or_digit(c) || c == '_';
-  return t;
-}();
-
-// A set of pairs of bytes, one bit each.
-class PairSet {
- public:
-  constexpr void add(std::size_t first, std::size_t next) { bits_[index(first, next) / 64] |= bit(first, next); }
-  constexpr bool contains(std::size_t first, std::size_t next) const {
-    return (bits_[index(first, next) / 64] & bit(first, next)) != 0;
-  }
-
- private:
-  static constexpr std::size_t index(std::size_t first, std::size_t next) { return first << 8 | next; }
-  static constexpr std::uint64_t bit(std::size_t first, std::size_t next) {
-    return std::uint64_t{1} << (index(first, next) % 64);
-  }
-  std::array<std::uint64_t, 1024> bits_{};
-};
-
-constexpr std::size_t byte(char c) { return static_cast<unsigned char>(c); }
-
-// The two bytes begin a token longer than one byte: an operator or comment
-// delimiter of two or more bytes, or a symbol run.
-constexpr PairSet kJoined = [] {
-  PairSet t;
-  for (std::string_view op : kOperators) {
-    if (op.size() >= 2) t.add(byte(op[0]), byte(op[1]));
-  }
-  t.add('(', '*');
-  t.add('*', ')');
-  for (char a : kSymbolChars) {
-    for (char b : kSymbolChars) t.add(byte(a), byte(b));
-  }
-  return t;
-}();
-
 // Every byte that may stand alone as plain text is a one-byte token
 // whatever precedes it; the rest is for the tables below to decide.
-static_assert(kClass['-'] == kOther && kClass['*'] == kOther && kClass['>'] == kOther && kClass['_'] == kOther);
-static_assert(kClass['('] == kPlain && kClass[','] == kPlain && kClass['\r'] == kPlain);
+static_assert(kClass['-'] == kOther && kClass['>'] == kOther && kClass['_'] == kOther);
+static_assert(kClass['('] == kPlain && kClass[','] == kPlain && kClass['\r'] == kPlain && kClass['*'] == kPlain);
 static_assert(kClass[static_cast<unsigned char>(kEndMarker)] == kLineFeed);
-static_assert(!kBytes[static_cast<unsigned char>(kEndMarker)].letter_or_digit);
+static_assert(!is_letter_or_digit(static_cast<unsigned char>(kEndMarker)));
 
 // For two bytes in a row, what the first needs when it stands in a stretch
 // of text tokens that are written as they stand: kPass when nothing;
@@ -123,121 +70,33 @@ enum PairAction : std::uint8_t {
   kBeforeIdentifier = 2,
 };
 
-// Not an action: the other six bits of a pair's entry number the keywords'
-// first two bytes (from 1; 0 when no keyword begins with them), so that an
-// identifier that begins with them is compared with those keywords only.
+// Not an action: the other six bits of a pair's entry are the keyword
+// prefix number of the two bytes (kKeywordPrefixes), so that an identifier
+// that begins with them is compared with those keywords only.
 constexpr unsigned kPrefixShift = 2;
-constexpr std::size_t kPrefixCount = std::size_t{1} << (8 - kPrefixShift);
-
-// The index of two bytes in a row: the 16-bit value that they make in memory.
-constexpr std::size_t pair_index(unsigned char first, unsigned char next) {
-  const std::size_t a = first, b = next;
-  return std::endian::native == std::endian::little ? a | b << 8 : a << 8 | b;
-}
-
-// A keyword as the two 8-byte words of its bytes in memory, with the masks
-// that keep as many bytes of a text.
-struct KeywordCandidate {
-  std::uint64_t words[2];
-  std::uint64_t masks[2];
-  std::size_t length;  // 0 ends a list
-};
-
-constexpr std::uint64_t bytes_as_word(std::string_view text, std::size_t from) {
-  std::uint64_t word = 0;
-  for (std::size_t i = 0; i < 8 && from + i < text.size(); ++i) {
-    const std::size_t shift = std::endian::native == std::endian::little ? 8 * i : 8 * (7 - i);
-    word |= std::uint64_t{static_cast<unsigned char>(text[from + i])} << shift;
-  }
-  return word;
-}
-
-constexpr std::uint64_t mask_of(std::size_t length, std::size_t from) {
-  return bytes_as_word(std::string_view("\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff", length), from);
-}
-
-// The keywords by their first two bytes (for a keyword of one byte, the
-// byte and any byte that ends an identifier).
-constexpr std::size_t kMostCandidates = 5;  // "for", "forall", "formaleqns", "formalopns", "formalsorts"
-struct KeywordPrefixes {
-  std::array<std::uint8_t, 65536> id{};  // by pair_index
-  std::array<std::array<KeywordCandidate, kMostCandidates + 1>, kPrefixCount> candidates{};
-};
-
-constexpr KeywordPrefixes kKeywordPrefixes = [] {
-  KeywordPrefixes t;
-  std::size_t ids = 0;
-  // A prefix's first keyword gives it the next number; a keyword of one
-  // byte gives that one number to all of its pairs.
-  const auto add = [&](std::size_t pair, std::string_view keyword, std::size_t id) {
-    if (id == 0) {
-      if (++ids == kPrefixCount) throw "too many keyword prefixes for six bits";
-      id = ids;
-    }
-    t.id[pair] = static_cast<std::uint8_t>(id);
-    auto& list = t.candidates[id];
-    std::size_t n = 0;
-    while (list[n].length != 0 && list[n].words[0] != bytes_as_word(keyword, 0)) ++n;
-    if (n == kMostCandidates) throw "too many keywords with one prefix";
-    if (keyword.size() > 16) throw "keywords are compared in two words";
-    list[n] = {{bytes_as_word(keyword, 0), bytes_as_word(keyword, 8)},
-               {mask_of(keyword.size(), 0), mask_of(keyword.size(), 8)},
-               keyword.size()};
-  };
-  for (std::string_view k : kKeywords) {
-    const auto first = static_cast<unsigned char>(k[0]);
-    if (k.size() > 1) {
-      const std::size_t pair = pair_index(first, static_cast<unsigned char>(k[1]));
-      add(pair, k, t.id[pair]);
-      continue;
-    }
-    std::size_t id = 0;
-    for (std::size_t second = 0; second < 256; ++second) {
-      if (kBytes[second].letter_or_digit) continue;
-      const std::size_t pair = pair_index(first, static_cast<unsigned char>(second));
-      add(pair, k, id);
-      id = t.id[pair];
-    }
-  }
-  return t;
-}();
+static_assert(kPrefixShift + kPrefixBits == 8);
 
 constexpr std::array<std::uint8_t, 65536> kPairAction = [] {
   std::array<std::uint8_t, 65536> t{};
   for (std::size_t c = 0; c < 256; ++c) {
     for (std::size_t n = 0; n < 256; ++n) {
-      const ByteInfo& first = kBytes[c];
       std::uint8_t action = kPass;
-      if (first.kind == kLetterOrDigit) {
-        if (n == '_') action = kStopHere;  // the identifier goes on: not plain
-      } else if (first.kind == kPlain) {
-        if (kJoined.contains(c, n)) action = kStopHere;
-      } else if (first.kind == kSpace) {
-        if (n == ' ') action = kStopHere;
-      } else {
-        action = kStopHere;
+      switch (kClass[c]) {
+        case kLetterOrDigit:  // letters and digits are passed one by one: only an underscore stops them
+        case kPlain:
+        case kSpace:
+          if (kJoins.contains(c, n) && !(is_letter_or_digit(c) && is_letter_or_digit(n))) action = kStopHere;
+          break;
+        default: action = kStopHere;
       }
-      if (action == kPass && first.kind != kLetterOrDigit && kKeywordTable.may_begin(static_cast<unsigned char>(n))) {
-        action = kBeforeIdentifier;
-      }
-      const std::size_t pair = pair_index(static_cast<unsigned char>(c), static_cast<unsigned char>(n));
+      if (action == kPass && kClass[c] != kLetterOrDigit && kBeginsKeyword[n]) action = kBeforeIdentifier;
+      const std::size_t pair = pair_index(c, n);
       t[pair] = static_cast<std::uint8_t>(action | kKeywordPrefixes.id[pair] << kPrefixShift);
     }
   }
   return t;
 }();
 static_assert(kKeywordPrefixes.id[pair_index('i', ' ')] != 0 && kKeywordPrefixes.id[pair_index('i', 'x')] == 0);
-
-// The lists alone are read at run time; the prefix numbers live on in
-// kPairAction.
-constexpr auto kKeywordCandidates = kKeywordPrefixes.candidates;
-
-// The two bytes from s, as an index of kPairAction.
-inline std::uint16_t pair_at(const unsigned char* s) {
-  std::uint16_t pair;
-  std::memcpy(&pair, s, sizeof pair);
-  return pair;
-}
 
 inline std::uint8_t action_at(const unsigned char* s, std::size_t p) { return kPairAction[pair_at(s + p)]; }
 
@@ -306,10 +165,10 @@ inline void write_stretch(Pass& pass, std::size_t p) {
 // is matched again from its start with more input).
 inline std::size_t keyword_end(const Pass& pass, std::size_t p, unsigned id) {
   std::uint64_t words[2];
-  std::memcpy(words, pass.s + p, sizeof words);  // the buffer may be read 16 bytes past a token's start
-  for (const KeywordCandidate& k : kKeywordCandidates[id]) {
+  load_16(pass.s + p, words);  // the buffer may be read 16 bytes past a token's start
+  for (const KeywordCandidate& k : keyword_candidates(id)) {
     if (k.length == 0) return 0;
-    if ((words[0] & k.masks[0]) != k.words[0] || (words[1] & k.masks[1]) != k.words[1]) continue;
+    if (!begins_with(words, k)) continue;
     const std::size_t q = p + k.length;
     // The keyword is the whole identifier when a byte that continues none follows.
     if (q < pass.end && !kContinuesIdentifier[pass.s[q]]) return q;
@@ -361,7 +220,7 @@ inline bool pass_leading_spaces(Pass& pass, std::size_t& p) {
 inline std::size_t last_token_start(const Pass& pass, std::size_t p) {
   if (p == pass.unwritten) return p;
   --p;
-  while (p > pass.unwritten && kBytes[pass.s[p]].letter_or_digit && kBytes[pass.s[p - 1]].letter_or_digit) --p;
+  while (p > pass.unwritten && kIsLetterOrDigit[pass.s[p]] && kIsLetterOrDigit[pass.s[p - 1]]) --p;
   return p;
 }
 
@@ -425,8 +284,8 @@ void convert_common_tokens() {
       p = pass.unwritten = q;
       continue;
     }
-    if (kBytes[c].letter_or_digit) {  // an identifier that goes on with an underscore
-      while (p > pass.unwritten && kBytes[s[p - 1]].letter_or_digit) --p;
+    if (kIsLetterOrDigit[c]) {  // an identifier that goes on with an underscore
+      while (p > pass.unwritten && kIsLetterOrDigit[s[p - 1]]) --p;
     }
     // Any other token is matched by the rules and handled by the writer,
     // unless its end is not buffered. A comment delimiter changes what

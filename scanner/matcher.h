@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "scanner/byte_rules.h"
 #include "scanner/input_buffer.h"
 #include "scanner/spellings.h"
 #include "scanner/token_rules.h"
@@ -24,16 +25,11 @@ namespace matching {
 enum StartClass : std::uint8_t {
   kOtherByte,      // a one-byte Word
   kLetterOrDigit,  // an identifier
-  kSymbolStart,    // a symbol run, or one of the operators inside symbol runs
+  kSymbolStart,    // a symbol run, or one of the operators made of symbol characters
   kSpaceStart,
   kTabStart,
   kLineFeed,
-  kOpenParen,      // "(" or "(*"
-  kColon,          // ":" or ":="
-  kOpenBracket,    // "[", "[>" or "[]"
-  kCloseBracket,   // "]" or "]|"
-  kBar,            // "|[", "||", "|||" or a one-byte Word
-  kOneByteOperator,
+  kSpellingStart,  // an operator or comment delimiter that begins with another byte
 };
 
 // Which runs a byte may continue.
@@ -45,21 +41,76 @@ enum RunBits : std::uint8_t {
   kTabBit = 16,
 };
 
+// The operators that a symbol run can spell: those made of symbol
+// characters only. Every other operator begins with a byte that is not a
+// symbol character, so a run never has to look inside one.
+constexpr bool is_symbol_spelling(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return kIsSymbolChar[byte_of(c)]; });
+}
+static_assert(std::all_of(kOperators.begin(), kOperators.end(),
+                          [](std::string_view op) { return is_symbol_spelling(op) || !kIsSymbolChar[byte_of(op[0])]; }));
+static_assert(!kIsSymbolChar[byte_of(kCommentOpen[0])] && kIsSymbolChar[byte_of(kCommentClose[0])] &&
+              !kIsSymbolChar[byte_of(kCommentClose[1])]);
+
+constexpr std::size_t kSymbolOperatorCount =
+    static_cast<std::size_t>(std::count_if(kOperators.begin(), kOperators.end(), is_symbol_spelling));
+constexpr ShortSpellingTable kSymbolOperators = [] {
+  std::array<std::string_view, kSymbolOperatorCount> t{};
+  std::copy_if(kOperators.begin(), kOperators.end(), t.begin(), is_symbol_spelling);
+  return ShortSpellingTable(t);
+}();
+static_assert(kSymbolOperators.find("->") >= 0 && kSymbolOperators.find("--") < 0);
+
+// The other operators and "(*", by their first byte: the second and third
+// bytes of those of two or three bytes, longest first (-1: no third byte),
+// and the kind of the first byte alone when none of them is there.
+inline constexpr std::size_t kMostSpellings = 3;  // "|||", "||", "|["
+struct SpellingsFrom {
+  std::array<int, kMostSpellings> second{};
+  std::array<int, kMostSpellings> third{};
+  std::array<TokenKind, kMostSpellings> kind{};
+  std::size_t count = 0;
+  TokenKind alone = TokenKind::Word;
+};
+
+constexpr std::array<SpellingsFrom, 256> kSpellingsFrom = [] {
+  std::array<SpellingsFrom, 256> t{};
+  const auto add = [&](std::string_view text, TokenKind kind) {
+    SpellingsFrom& from = t[byte_of(text[0])];
+    if (text.size() == 1) {
+      from.alone = kind;
+      return;
+    }
+    if (text.size() > 3) throw "spellings that do not begin with a symbol character have at most three bytes";
+    if (from.count == kMostSpellings) throw "too many spellings with one first byte";
+    std::size_t i = from.count++;
+    for (; i > 0 && from.third[i - 1] < 0 && text.size() == 3; --i) {
+      from.second[i] = from.second[i - 1];
+      from.third[i] = from.third[i - 1];
+      from.kind[i] = from.kind[i - 1];
+    }
+    from.second[i] = static_cast<int>(byte_of(text[1]));
+    from.third[i] = text.size() == 3 ? static_cast<int>(byte_of(text[2])) : -1;
+    from.kind[i] = kind;
+  };
+  for (std::string_view op : kOperators) {
+    if (!is_symbol_spelling(op)) add(op, TokenKind::Operator);
+  }
+  add(kCommentOpen, TokenKind::CommentDelimiter);
+  return t;
+}();
+static_assert(kSpellingsFrom['|'].third[0] == '|' && kSpellingsFrom['('].kind[0] == TokenKind::CommentDelimiter);
+
 constexpr std::array<std::uint8_t, 256> kStartClass = [] {
   std::array<std::uint8_t, 256> t{};  // kOtherByte
   for (std::size_t c = 0; c < 256; ++c) {
     if (is_letter_or_digit(c)) t[c] = kLetterOrDigit;
+    if (kIsSymbolChar[c]) t[c] = kSymbolStart;
+    if (kSpellingsFrom[c].count > 0 || kSpellingsFrom[c].alone != TokenKind::Word) t[c] = kSpellingStart;
   }
-  for (char c : kSymbolChars) t[static_cast<unsigned char>(c)] = kSymbolStart;
-  for (char c : std::string_view("!);?_")) t[static_cast<unsigned char>(c)] = kOneByteOperator;
   t[' '] = kSpaceStart;
   t['\t'] = kTabStart;
   t['\n'] = kLineFeed;
-  t['('] = kOpenParen;
-  t[':'] = kColon;
-  t['['] = kOpenBracket;
-  t[']'] = kCloseBracket;
-  t['|'] = kBar;
   return t;
 }();
 
@@ -67,9 +118,9 @@ constexpr std::array<std::uint8_t, 256> kRunBits = [] {
   std::array<std::uint8_t, 256> t{};
   for (std::size_t c = 0; c < 256; ++c) {
     if (is_letter_or_digit(c)) t[c] = kIdentifierBit;
+    if (kIsSymbolChar[c]) t[c] = kSymbolBit;
+    if (kContinuesIdentifier[c] && !is_letter_or_digit(c)) t[c] = kUnderscoreBit;
   }
-  for (char c : kSymbolChars) t[static_cast<unsigned char>(c)] = kSymbolBit;
-  t['_'] = kUnderscoreBit;
   t[' '] = kSpaceBit;
   t['\t'] = kTabBit;
   return t;
@@ -78,23 +129,6 @@ constexpr std::array<std::uint8_t, 256> kRunBits = [] {
 // The end marker must stop every run, or a run loop would pass the data end.
 static_assert(kRunBits[static_cast<unsigned char>(kEndMarker)] == 0);
 static_assert(kSymbolChars.size() == 18);
-
-// The operators that a symbol run can spell: those made of symbol
-// characters only.
-constexpr bool is_symbol_spelling(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return kSymbolChars.find(c) != std::string_view::npos; });
-}
-constexpr std::size_t kSymbolOperatorCount =
-    static_cast<std::size_t>(std::count_if(kOperators.begin(), kOperators.end(), is_symbol_spelling));
-constexpr ShortSpellingTable kSymbolOperators = [] {
-  std::array<std::string_view, kSymbolOperatorCount> t{};
-  std::copy_if(kOperators.begin(), kOperators.end(), t.begin(), is_symbol_spelling);
-  return ShortSpellingTable(t);
-}();
-static_assert(kSymbolOperatorCount == 5);  // ",", "=", "->", "=>", ">>"
-static_assert(kSymbolOperators.find("->") >= 0 && kSymbolOperators.find("--") < 0);
-
-static_assert(kKeywordTable.find("EndProc") >= 0 && kKeywordTable.find("Endproc") < 0);
 
 /// The end of the run of copies of `byte` from offset q of `s`, found eight
 /// bytes at a time; a different byte must follow the run, as the end marker
@@ -138,7 +172,7 @@ constexpr int kUnknown = -2;   // the input goes on, but not yet buffered
 // the first byte that does not continue it, "(*" or "|||" not at all beyond.
 // So the need for more input, and with it the buffer's limit, comes exactly
 // where the rules need another byte.
-inline Match match_token(const unsigned char* s, const unsigned char* end, bool final, bool at_line_start) {
+[[gnu::always_inline]] inline Match match_token(const unsigned char* s, const unsigned char* end, bool final, bool at_line_start) {
   using namespace matching;
   // The byte at offset i, when the rules need to look at it.
   const auto at = [&](std::size_t i) { return s + i < end ? int{s[i]} : final ? kNoByte : kUnknown; };
@@ -167,48 +201,34 @@ inline Match match_token(const unsigned char* s, const unsigned char* end, bool 
     case kLetterOrDigit: {
       std::size_t n = run(kIdentifierBit | kUnderscoreBit);
       if (n == 0) return kNeedMore;
-      while (s[n - 1] == '_') --n;  // an identifier ends in a letter or digit
-      return {is_buffered_keyword(reinterpret_cast<const char*>(s), n) ? TokenKind::Keyword : TokenKind::Word, n};
+      while (!kIsLetterOrDigit[s[n - 1]]) --n;  // an identifier ends in a letter or digit
+      return {is_keyword(s, n) ? TokenKind::Keyword : TokenKind::Word, n};
     }
     case kSymbolStart: {
       std::size_t n = run(kSymbolBit);
       if (n == 0) return kNeedMore;
-      if (n == 1 && s[0] == '*' && at(1) == ')') return {TokenKind::CommentDelimiter, 2};
-      if (s[n - 1] == '*' && at(n) == ')') --n;
-      const bool op = kSymbolOperators.find_padded(reinterpret_cast<const char*>(s), n) >= 0;
+      // A lone "*" before ")" is the closing delimiter, longer than the Word.
+      if (n == 1 && s[0] == kCommentClose[0] && at(1) == kCommentClose[1]) return {TokenKind::CommentDelimiter, 2};
+      if (gives_up_its_star(s[n - 1], at(n))) --n;
+      const bool op = kSymbolOperators.find_padded(s, n) >= 0;
       return {op ? TokenKind::Operator : TokenKind::Word, n};
     }
-    case kOpenParen: {
-      const int next = at(1);
-      if (next == kUnknown) return kNeedMore;
-      return next == '*' ? Match{TokenKind::CommentDelimiter, 2} : Match{TokenKind::Operator, 1};
+    case kSpellingStart: {
+      // The longest spelling that is there wins; a byte that the rules
+      // need to compare and that is not buffered yet asks for more input.
+      const SpellingsFrom& from = kSpellingsFrom[s[0]];
+      if (from.count == 0) return {from.alone, 1};
+      const int second = at(1);
+      if (second == kUnknown) return kNeedMore;
+      for (std::size_t k = 0; k < from.count; ++k) {
+        if (second != from.second[k]) continue;
+        if (from.third[k] < 0) return {from.kind[k], 2};
+        const int third = at(2);
+        if (third == kUnknown) return kNeedMore;
+        if (third == from.third[k]) return {from.kind[k], 3};
+      }
+      return {from.alone, 1};
     }
-    case kColon: {
-      const int next = at(1);
-      if (next == kUnknown) return kNeedMore;
-      return {TokenKind::Operator, next == '=' ? 2u : 1u};
-    }
-    case kOpenBracket: {
-      const int next = at(1);
-      if (next == kUnknown) return kNeedMore;
-      return {TokenKind::Operator, next == '>' || next == ']' ? 2u : 1u};
-    }
-    case kCloseBracket: {
-      const int next = at(1);
-      if (next == kUnknown) return kNeedMore;
-      return {TokenKind::Operator, next == '|' ? 2u : 1u};
-    }
-    case kBar: {
-      const int next = at(1);
-      if (next == kUnknown) return kNeedMore;
-      if (next == '[') return {TokenKind::Operator, 2};
-      if (next != '|') return {TokenKind::Word, 1};
-      const int third = at(2);
-      if (third == kUnknown) return kNeedMore;
-      return {TokenKind::Operator, third == '|' ? 3u : 2u};
-    }
-    case kOneByteOperator:
-      return {TokenKind::Operator, 1};
     default:
       return {TokenKind::Word, 1};
   }

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "scanner/spellings.h"
 
 namespace morvik {
 
@@ -70,15 +69,6 @@ inline constexpr std::array<std::string_view, 76> kKeywords = {
     "type",          "Type",          "using",        "Using",        "where",
     "Where",
 };
-
-/// The keyword spellings for lookup.
-inline constexpr SpellingTable kKeywordTable(kKeywords);
-
-/// True when the `length` bytes at `text`, a token in the input buffer,
-/// spell a keyword. The buffer may be read 16 bytes past a token's start.
-inline bool is_buffered_keyword(const char* text, std::size_t length) {
-  return kKeywordTable.find_padded(text, length) >= 0;
-}
 
 /// What a match found: a token of `length` bytes, or, with length 0, that
 /// the rules need the byte after the buffered text to decide.

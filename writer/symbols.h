@@ -32,7 +32,7 @@ inline constexpr std::array<OperatorRendering, 11> kOperatorRenderings = {{
     {"|[", "$|[$"},
     {"[]", "{\\cho}"},
     {"->", "{\\map}"},
-    {"_", "\\_\\,"},
+    {"_", kEscape['_']},  // the operator looks like the underscore in a word
 }};
 
 /// The renderings as short literals, and their spellings for lookup.
