@@ -14,8 +14,6 @@
 
 namespace morvik {
 
-void handle_token(const Token& token) { handle_token(the_layout, the_output, token); }
-
 namespace {
 
 constexpr std::string_view kUsage = "usage: morvik [-n] <input.lot >output.tex\n";
@@ -35,8 +33,8 @@ constexpr std::string_view kVersion = "morvik " MORVIK_VERSION "\n";
 
 // Answers go to standard output, where the user asked for them; a failed
 // write ends the run with status 2 like any other.
-CommandLine answer(std::initializer_list<std::string_view> texts) {
-  for (std::string_view text : texts) the_output.put(text);
+CommandLine answer(Output& out, std::initializer_list<std::string_view> texts) {
+  for (std::string_view text : texts) out.put(text);
   return {false, 0};
 }
 
@@ -50,40 +48,47 @@ CommandLine mistake(std::string_view what, std::string_view argument) {
 
 struct Option {
   std::string_view name;
-  CommandLine (*act)();
+  CommandLine (*act)(Conversion& run);
 };
 
 constexpr std::array<Option, 3> kOptions = {{
-    {"-n", [] { number_lines(); return CommandLine{}; }},
-    {"--help", [] { return answer({kUsage, kHelp}); }},
-    {"--version", [] { return answer({kVersion}); }},
+    {"-n", [](Conversion& run) { run.layout.line_number = 1; return CommandLine{}; }},
+    {"--help", [](Conversion& run) { return answer(run.out, {kUsage, kHelp}); }},
+    {"--version", [](Conversion& run) { return answer(run.out, {kVersion}); }},
 }};
 
 }  // namespace
 
-CommandLine handle_command_line(int argc, const char* const* argv) {
+CommandLine handle_command_line(int argc, const char* const* argv, Conversion& run) {
   if (argc <= 1) return {};
   if (argc > 2) return mistake("too many arguments", "");
   const std::string_view argument = argv[1];
   for (const Option& option : kOptions) {
-    if (option.name == argument) return option.act();
+    if (option.name == argument) return option.act(run);
   }
   return mistake("unknown option ", argument);
 }
 
-int run_converter() {
+int run_converter(Conversion& run) {
   Token token;
   for (;;) {
-    convert_common_tokens();
+    convert_common_tokens(run);
     if (!next_token(token)) return 0;
-    handle_token(token);
+    handle_token(run.layout, run.out, token);
   }
 }
 
-int run_converter_token_by_token() {
+int run_converter_token_by_token(Conversion& run) {
   Token token;
-  while (next_token(token)) handle_token(token);
+  while (next_token(token)) handle_token(run.layout, run.out, token);
   return 0;
+}
+
+void start_run(Conversion& run, InputSource input, OutputSink output, bool numbered) {
+  set_input_source(input);
+  set_output_sink(output);
+  run = Conversion{};
+  if (numbered) run.layout.line_number = 1;
 }
 
 }  // namespace morvik

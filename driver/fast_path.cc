@@ -226,14 +226,14 @@ inline std::size_t last_token_start(const Pass& pass, std::size_t p) {
 
 }  // namespace
 
-void convert_common_tokens() {
-  InputBuffer& in = input_buffer();
-  Pass pass{in.storage, reinterpret_cast<const unsigned char*>(in.storage), in.data_length, in.scan_position,
-            the_layout, the_output};
+void convert_common_tokens(Conversion& run) {
+  const ScanWindow window = scan_window();
+  Pass pass{window.text, reinterpret_cast<const unsigned char*>(window.text), window.end, window.position,
+            run.layout, run.out};
   const unsigned char* const s = pass.s;
   const std::size_t end = pass.end;
-  std::size_t p = in.scan_position;
-  bool line_start = at_line_start();
+  std::size_t p = window.position;
+  bool line_start = window.at_line_start;
   // Neither numbers nor line-buffered output: then the line ends need no
   // look at either (output that is not line-buffered stays so).
   const bool plain_line_ends = pass.layout.line_number == 0 && !output_line_buffered;
@@ -298,10 +298,9 @@ void convert_common_tokens() {
   }
 done:
   write_stretch(pass, p);
-  the_layout = pass.layout;
-  the_output = pass.out;
-  set_at_line_start(line_start);
-  in.scan_position = p;
+  run.layout = pass.layout;
+  run.out = pass.out;
+  consume_to(p, line_start);
 }
 
 }  // namespace morvik

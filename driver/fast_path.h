@@ -3,6 +3,8 @@
 
 namespace morvik {
 
+struct Conversion;
+
 /// Converts, in one pass over the buffered input, the tokens ahead whose end
 /// it can see in the buffer. The common and simple ones (blanks, tabs and
 /// line feeds, identifiers and keywords, single spaces, and one-byte tokens
@@ -11,6 +13,6 @@ namespace morvik {
 /// layout changes only through the writer's own functions. It stops before
 /// the first token that may go on past the buffered text, so the token loop
 /// goes on from there exactly as if it had matched every token itself.
-void convert_common_tokens();
+void convert_common_tokens(Conversion& run);
 
 }  // namespace morvik

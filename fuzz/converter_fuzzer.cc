@@ -188,7 +188,8 @@ struct Outcome {
 
 // One conversion as main() does it, but in memory: with `varied` the reads
 // and writes are as the options say, without it as from and to a file.
-Outcome convert(std::string_view text, const Options& o, bool varied, int (*converter)() = run_converter) {
+Outcome convert(std::string_view text, const Options& o, bool varied,
+                int (*converter)(Conversion&) = run_converter) {
   Sink sink;
   Source source;
   source.text = text;
@@ -200,18 +201,16 @@ Outcome convert(std::string_view text, const Options& o, bool varied, int (*conv
     if (o.interactive && o.line_buffered) source.terminal = &sink;
   }
   set_fatal_handler(throw_fatal);
-  set_input_source({read_from_source, &source, varied && o.interactive});
-  reset_matcher();
-  reset_layout();
-  set_output_sink({write_to_sink, &sink, varied && o.line_buffered});
-  if (o.numbered) number_lines();
+  Conversion run;
+  start_run(run, {read_from_source, &source, varied && o.interactive}, {write_to_sink, &sink, varied && o.line_buffered},
+            o.numbered);
   Outcome r;
   try {
-    converter();
+    converter(run);
   } catch (const Fatal& f) {
     r.fatal = f.what();
   }
-  flush_output();  // as the program does after a fatal message, too
+  flush(run.out);  // as the program does after a fatal message, too
   r.output = std::move(sink.written);
   return r;
 }
@@ -416,7 +415,6 @@ void check_tokens(std::string_view text, const Expected& whole) {
   source.text = text;
   set_fatal_handler(throw_fatal);
   set_input_source({read_from_source, &source, false});
-  reset_matcher();
   std::size_t p = 0;
   Token token;
   try {

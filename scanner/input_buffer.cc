@@ -7,8 +7,6 @@
 
 #include <unistd.h>
 
-#include "writer/output.h"
-
 namespace morvik {
 namespace {
 
@@ -21,7 +19,6 @@ long read_standard_input(void*, char* dst, std::size_t size) {
 
 void exit_after_message(const char* message) {
   std::fprintf(stderr, "%s\n", message);
-  flush_output();
   std::exit(2);
 }
 

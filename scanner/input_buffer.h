@@ -28,7 +28,10 @@ struct InputSource {
   bool interactive;
 };
 
-/// The one buffer of the run. Offsets count from `storage`.
+/// The scanner's state: the one buffer of the run and where the matching
+/// stands in it. Only the scanner writes it; the shortcut through plain text
+/// sees it through scan_window and moves on with consume_to (token_rules.h).
+/// Offsets count from `storage`.
 struct InputBuffer {
   char* storage = nullptr;        ///< kCapacity + kEndMarkers + kCopySlack bytes
   std::size_t data_length = 0;    ///< valid bytes in storage
@@ -37,11 +40,13 @@ struct InputBuffer {
   bool interactive = false;       ///< read line by line (a terminal)
   bool end_pending = false;       ///< the input ended with text still unmatched
   bool stream_ended = false;      ///< a read reported end of input; never read again
+  bool at_line_start = true;      ///< the next token begins a line, where spaces are LeadingSpaces
 };
 
 enum class RefillResult { MoreData, EndOfInput, LastText };
 
-/// The buffer, created on first use from standard input unless a source was set.
+/// The buffer, created on first use from standard input unless a source was
+/// set; for the scanner's own files.
 InputBuffer& input_buffer();
 
 /// Moves the pending text (token start to data end) to the front and reads
@@ -52,11 +57,14 @@ RefillResult refill();
 /// status 2; what was already written to standard output stays written.
 [[noreturn]] void fatal_error(const char* message);
 
-/// Replaces the input (tests and fuzzing): the buffer starts empty again.
+/// Replaces the input (tests and fuzzing): the scanner starts afresh, with
+/// an empty buffer, at the start of a line.
 void set_input_source(InputSource source);
 
-/// What fatal_error does after writing its message; the default flushes
-/// standard output and exits with status 2. Tests install one that throws.
+/// What fatal_error does with its message: the default writes it and a line
+/// feed to standard error and exits with status 2. The program installs one
+/// that also writes out the output converted so far; tests install one that
+/// throws.
 using FatalHandler = void (*)(const char* message);
 void set_fatal_handler(FatalHandler handler);
 

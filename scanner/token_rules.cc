@@ -4,11 +4,6 @@
 #include "scanner/matcher.h"
 
 namespace morvik {
-namespace {
-
-bool line_start = true;
-
-}  // namespace
 
 std::string_view token_kind_name(TokenKind kind) {
   switch (kind) {
@@ -34,11 +29,11 @@ bool next_token(Token& token) {
     }
     const auto* s = reinterpret_cast<const unsigned char*>(in.storage + in.token_start);
     const Match m = match_token(s, reinterpret_cast<const unsigned char*>(in.storage + in.data_length),
-                                in.end_pending, line_start);
+                                in.end_pending, in.at_line_start);
     if (m.length > 0) {
       token = Token{m.kind, in.storage + in.token_start, m.length};
       in.scan_position = in.token_start + m.length;
-      line_start = m.kind == TokenKind::LineEnd;
+      in.at_line_start = m.kind == TokenKind::LineEnd;
       return true;
     }
     // The rules need the byte after the buffered text: read more, or learn
@@ -47,10 +42,15 @@ bool next_token(Token& token) {
   }
 }
 
-bool at_line_start() { return line_start; }
+ScanWindow scan_window() {
+  const InputBuffer& in = input_buffer();
+  return {in.storage, in.scan_position, in.data_length, in.at_line_start};
+}
 
-void set_at_line_start(bool value) { line_start = value; }
-
-void reset_matcher() { line_start = true; }
+void consume_to(std::size_t position, bool at_line_start) {
+  InputBuffer& in = input_buffer();
+  in.scan_position = position;
+  in.at_line_start = at_line_start;
+}
 
 }  // namespace morvik

@@ -82,16 +82,20 @@ struct Match {
 /// of the input.
 bool next_token(Token& token);
 
-/// Whether the next token begins a line (at the start of the input and after
-/// a line feed), where spaces are LeadingSpaces.
-bool at_line_start();
+/// The buffered input as the shortcut through plain text sees it: the text,
+/// the scan position, the end of the valid bytes (an end marker lies there,
+/// and 16 bytes after a token's start may be read), and whether the next
+/// token begins a line (at the start of the input and after a line feed).
+struct ScanWindow {
+  const char* text;
+  std::size_t position;
+  std::size_t end;
+  bool at_line_start;
+};
+ScanWindow scan_window();
 
-/// For code that consumes tokens past the matcher: records whether the last
-/// of them was a line feed.
-void set_at_line_start(bool value);
-
-/// Forgets the matcher's own state (tests and fuzzing), so that the next
-/// token is matched as at the start of a line.
-void reset_matcher();
+/// Takes the buffered text up to `position` as matched; `at_line_start`
+/// says whether the last token in it was a line feed.
+void consume_to(std::size_t position, bool at_line_start);
 
 }  // namespace morvik

@@ -28,16 +28,10 @@ bool append_to_string(void* context, const char* data, std::size_t size) {
 
 }  // namespace
 
-void start_run(MemoryInput& input, bool interactive) {
-  set_fatal_handler(throw_fatal);
-  set_input_source({read_memory, &input, interactive});
-  reset_matcher();
-  reset_layout();
-}
-
 std::vector<std::pair<TokenKind, std::size_t>> tokens_of(std::string_view text, std::size_t chunk) {
   MemoryInput input{text, chunk};
-  start_run(input);
+  set_fatal_handler(throw_fatal);
+  set_input_source({read_memory, &input, false});
   std::vector<std::pair<TokenKind, std::size_t>> result;
   Token token;
   while (next_token(token)) result.emplace_back(token.kind, token.length);
@@ -47,20 +41,20 @@ std::vector<std::pair<TokenKind, std::size_t>> tokens_of(std::string_view text, 
 std::string convert(std::string_view text, bool numbered, std::size_t chunk, bool token_by_token) {
   MemoryInput input{text, chunk};
   std::string output;
-  start_run(input);
-  set_output_sink({append_to_string, &output, false});
-  if (numbered) number_lines();
+  Conversion run;
+  set_fatal_handler(throw_fatal);
+  start_run(run, {read_memory, &input, false}, {append_to_string, &output, false}, numbered);
   try {
     if (token_by_token) {
-      run_converter_token_by_token();
+      run_converter_token_by_token(run);
     } else {
-      run_converter();
+      run_converter(run);
     }
   } catch (const FatalError&) {
-    flush_output();
+    flush(run.out);
     throw;
   }
-  flush_output();
+  flush(run.out);
   return output;
 }
 

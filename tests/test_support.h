@@ -24,9 +24,6 @@ struct MemoryInput {
   std::size_t position = 0;
 };
 
-/// Makes `input` the scanner's input and forgets all state of earlier runs.
-void start_run(MemoryInput& input, bool interactive = false);
-
 /// The kinds and lengths of the tokens of `text`.
 std::vector<std::pair<TokenKind, std::size_t>> tokens_of(std::string_view text, std::size_t chunk = 8192);
 

@@ -49,10 +49,6 @@ char* put_many_tab_stops(char* next, std::int64_t count) {
   return out.next;
 }
 
-LayoutState the_layout;
-
-void number_lines() { the_layout.line_number = 1; }
-
 char* put_numbered_line_end(char* next, std::int64_t number) {
   Output out{next};
   out.put("\\`\\footnotesize");
@@ -61,7 +57,5 @@ char* put_numbered_line_end(char* next, std::int64_t number) {
   out.put_line_feed();
   return out.next;
 }
-
-void reset_layout() { the_layout = LayoutState{}; }
 
 }  // namespace morvik

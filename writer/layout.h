@@ -27,13 +27,6 @@ struct LayoutState {
   bool after_gap = false;              ///< blanks or tabs since the last text written on the line
 };
 
-/// The one layout state of the run, between conversions of the input;
-/// converting loops take a copy and give it back, as with the_output.
-extern LayoutState the_layout;
-
-/// Turns line numbering on, starting at 1.
-void number_lines();
-
 /// Indentations of fewer columns than this are ready made.
 inline constexpr std::int64_t kReadyIndentations = 200;
 extern const std::array<ShortText, kReadyIndentations> kIndentations;
@@ -154,8 +147,5 @@ inline void end_plain_line(LayoutState& layout, Output& out) {
   start_new_line(layout);
   out.put_line_end_unbuffered();
 }
-
-/// Back to the state at the start of a run (tests and fuzzing).
-void reset_layout();
 
 }  // namespace morvik

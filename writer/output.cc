@@ -45,7 +45,6 @@ void send(const char* data, std::size_t size) {
 
 char output_data[kOutputSize];
 bool output_line_buffered = true;
-Output the_output;
 
 char* write_out(char* next) {
   const auto n = static_cast<std::size_t>(next - output_data);
@@ -53,10 +52,10 @@ char* write_out(char* next) {
   return output_data;
 }
 
-void flush_output() {
+void flush(Output& out) {
   // A failed write must not be retried by a later flush.
-  char* const next = the_output.next;
-  the_output.next = output_data;
+  char* const next = out.next;
+  out.next = output_data;
   write_out(next);
 }
 
@@ -92,7 +91,6 @@ char* put_decimal(char* next, long long value) {
 }
 
 void set_output_sink(OutputSink new_sink) {
-  the_output.next = output_data;
   output_line_buffered = new_sink.line_buffered;
   sink = new_sink;
   sink_chosen = true;

@@ -140,15 +140,13 @@ struct Output {
   }
 };
 
-/// The cursor between conversions of the input; converting loops take a
-/// copy and give it back.
-extern Output the_output;
-
-/// Writes out everything buffered at `the_output`.
-void flush_output();
+/// Writes out everything buffered before the cursor; the cursor goes back to
+/// the buffer's start.
+void flush(Output& out);
 
 /// Replaces the output (tests and fuzzing); the default is standard output,
-/// line-buffered when it is a terminal.
+/// line-buffered when it is a terminal. Whatever is buffered is dropped: a
+/// new Output starts at the buffer's start.
 void set_output_sink(OutputSink sink);
 
 }  // namespace morvik
