@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "driver/fast_path.h"
+#include "driver/shortcut.h"
 #include "scanner/token_rules.h"
 #include "writer/escape.h"
 #include "writer/layout.h"

@@ -32,7 +32,7 @@ const std::vector<std::string> kPieces = {
     "for", "forall", "FormalSorts", "formal", "endtype", "endtypes", "i_",
 };
 
-TEST(FastPath, AgreesWithTheTokenLoop) {
+TEST(Shortcut, AgreesWithTheTokenLoop) {
   std::mt19937 random(20261222);
   for (int round = 0; round < 3000; ++round) {
     std::string text;
@@ -43,7 +43,7 @@ TEST(FastPath, AgreesWithTheTokenLoop) {
   }
 }
 
-TEST(FastPath, AgreesOnTheExample) {
+TEST(Shortcut, AgreesOnTheExample) {
   std::ifstream in(MORVIK_EXAMPLE, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();

@@ -1,4 +1,4 @@
-#include "driver/fast_path.h"
+#include "driver/shortcut.h"
 
 #include <array>
 #include <bit>
