@@ -44,11 +44,12 @@ std::vector<std::pair<TokenKind, std::size_t>> tokens_of(std::string_view text, 
   return result;
 }
 
-std::string convert(std::string_view text, bool numbered, std::size_t chunk, bool token_by_token) {
+std::string convert(std::string_view text, bool numbered, std::size_t chunk, bool token_by_token,
+                    Streams streams) {
   MemoryInput input{text, chunk};
   std::string output;
-  start_run(input);
-  set_output_sink({append_to_string, &output, false});
+  start_run(input, streams.interactive);
+  set_output_sink({append_to_string, &output, streams.line_buffered});
   if (numbered) number_lines();
   try {
     if (token_by_token) {
