@@ -49,6 +49,7 @@
 #include "fuzz/latex_decoder.h"
 #include "scanner/input_buffer.h"
 #include "scanner/token_rules.h"
+#include "tests/oracle.h"
 #include "writer/layout.h"
 #include "writer/output.h"
 
@@ -439,6 +440,20 @@ void check_tokens(std::string_view text, const Expected& whole) {
           "no overflow, though the model has one at input byte " + std::to_string(whole.converted));
 }
 
+// The output is that of the independent model of the rules in tests/oracle.h,
+// which must also agree on whether the buffer overflows.
+void check_against_oracle(std::string_view text, const Options& o, const Outcome& reference) {
+  const oracle::Result model = oracle::convert(text, o.numbered);
+  require(model.too_long == (reference.fatal == kOverflow), "the oracle disagrees on the buffer overflow");
+  if (model.too_long) return;
+  if (reference.output != model.latex) {
+    const std::size_t i = first_difference(reference.output, model.latex);
+    violated("the output differs from the oracle's from byte " + std::to_string(i) + ": \"" +
+             describe(std::string_view(reference.output).substr(i)) + "\", the oracle has \"" +
+             describe(std::string_view(model.latex).substr(i)) + "\"");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -452,6 +467,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                               "\"; the model expects \"" + std::string(whole.fatal) + "\"");
   check_text(reference, text, o, whole.converted, "reading as from a file");
   check_tokens(text, whole);
+  check_against_oracle(text, o, reference);
 
   // The shortcut through plain text changes nothing.
   const Outcome one_by_one = convert(text, o, false, run_converter_token_by_token);

@@ -38,12 +38,14 @@ std::vector<std::pair<TokenKind, std::size_t>> tokens_of(std::string_view text, 
   return result;
 }
 
-std::string convert(std::string_view text, bool numbered, std::size_t chunk, bool token_by_token) {
+std::string convert(std::string_view text, bool numbered, std::size_t chunk, bool token_by_token,
+                    Streams streams) {
   MemoryInput input{text, chunk};
   std::string output;
   Conversion run;
   set_fatal_handler(throw_fatal);
-  start_run(run, {read_memory, &input, false}, {append_to_string, &output, false}, numbered);
+  start_run(run, {read_memory, &input, streams.interactive}, {append_to_string, &output, streams.line_buffered},
+            numbered);
   try {
     if (token_by_token) {
       run_converter_token_by_token(run);

@@ -27,10 +27,16 @@ struct MemoryInput {
 /// The kinds and lengths of the tokens of `text`.
 std::vector<std::pair<TokenKind, std::size_t>> tokens_of(std::string_view text, std::size_t chunk = 8192);
 
+/// How a run's input and output behave, beyond the size of the reads.
+struct Streams {
+  bool interactive = false;    ///< input from a terminal, a line at a time
+  bool line_buffered = false;  ///< output passed on at every line end
+};
+
 /// The LaTeX for `text`; numbered lines with `numbered`. With
 /// `token_by_token`, every token goes through the token loop, without the
 /// shortcut for common tokens.
 std::string convert(std::string_view text, bool numbered = false, std::size_t chunk = 8192,
-                    bool token_by_token = false);
+                    bool token_by_token = false, Streams streams = {});
 
 }  // namespace morvik::testing

@@ -16,12 +16,18 @@ struct Case {
   std::string_view output;
 };
 
-// Both converters, the shortcut and the plain token loop, must give it.
+// Both converters, the shortcut and the plain token loop, must give it, and
+// the shortcut with line-buffered output, also from a terminal.
 void check(const std::vector<Case>& cases, bool numbered = false) {
   for (const Case& c : cases) {
     for (bool token_by_token : {false, true}) {
       EXPECT_EQ(convert(c.input, numbered, 8192, token_by_token), c.output)
           << "input: " << ::testing::PrintToString(std::string(c.input)) << (token_by_token ? " (token loop)" : "");
+    }
+    for (bool terminal : {false, true}) {
+      EXPECT_EQ(convert(c.input, numbered, 8192, false, {terminal, true}), c.output)
+          << "input: " << ::testing::PrintToString(std::string(c.input)) << " (line-buffered"
+          << (terminal ? ", from a terminal)" : ")");
     }
   }
 }

@@ -1,0 +1,377 @@
+// An independent model of morvik's conversion, for differential tests.
+//
+// It states the rules of the conversion in the plainest form and shares
+// nothing with the program: its own keyword list, operator list and escape
+// table, and a matcher that takes the token rules literally. At each
+// position every rule's candidates are collected, ordered longest first and
+// lowest rule on ties, and the first that is not rejected is taken. It is
+// slow and plain on purpose; do not make it clever, and do not take data
+// from the program.
+//
+// Beside the rules of tokens, layout and rendering, it knows four details
+// that a reader of the rules could miss:
+//  1. At the very start of an unindented line (nothing written, input column
+//     0) text whose LaTeX begins with "[" or "*" is preceded by "{}", so that
+//     the "\\" before it does not take it as its argument.
+//  2. Text after a run of two or more spaces or a run of tabs, on a line where
+//     something has been written, gets one space before it when the
+//     alignment writes no "\>"; columns move as without it.
+//  3. Counters are 64-bit; "\hspace" shows columns / 2 with ".0" or ".5".
+//  4. A token that needs, with the bytes looked at to find its end, more than
+//     16383 bytes overflows the input buffer; the model reports `too_long`.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morvik::oracle {
+
+// ---------------------------------------------------------------------------
+// The token rules.
+
+enum class Rule { LeadingSpaces = 1, SpaceRun, TabRun, LineEnd, CommentDelimiter, Operator, Keyword, Word };
+
+inline std::string_view rule_name(Rule rule) {
+  switch (rule) {
+    case Rule::LeadingSpaces: return "LeadingSpaces";
+    case Rule::SpaceRun: return "SpaceRun";
+    case Rule::TabRun: return "TabRun";
+    case Rule::LineEnd: return "LineEnd";
+    case Rule::CommentDelimiter: return "CommentDelimiter";
+    case Rule::Operator: return "Operator";
+    case Rule::Keyword: return "Keyword";
+    case Rule::Word: return "Word";
+  }
+  return "?";
+}
+
+// The 38 LOTOS keywords, each in its two spellings.
+inline constexpr std::array<std::string_view, 76> kKeywords = {
+    "accept",        "Accept",        "actualizedby", "ActualizedBy", "any",         "Any",
+    "behavior",      "Behavior",      "behaviour",    "Behaviour",    "choice",      "Choice",
+    "endlib",        "EndLib",        "endproc",      "EndProc",      "endspec",     "EndSpec",
+    "endtype",       "EndType",       "eqns",         "Eqns",         "exit",        "Exit",
+    "for",           "For",           "forall",       "ForAll",       "formaleqns",  "FormalEqns",
+    "formalopns",    "FormalOpns",    "formalsorts",  "FormalSorts",  "hide",        "Hide",
+    "i",             "I",             "in",           "In",           "is",          "Is",
+    "let",           "Let",           "library",      "Library",      "noexit",      "NoExit",
+    "of",            "Of",            "ofsort",       "OfSort",       "opnnames",    "OpnNames",
+    "opns",          "Opns",          "par",          "Par",          "process",     "Process",
+    "renamedby",     "RenamedBy",     "sortnames",    "SortNames",    "sorts",       "Sorts",
+    "specification", "Specification", "stop",         "Stop",         "type",        "Type",
+    "using",         "Using",         "where",        "Where",
+};
+
+// The 21 operator spellings. A lone "|", ">" or "-" is not one.
+inline constexpr std::array<std::string_view, 21> kOperators = {
+    "!", "(", ")", ",", ":", ";", "=", "?", "[", "]", "_", "->", ":=", "=>", ">>", "[>", "[]", "]|", "|[", "||", "|||",
+};
+
+inline constexpr std::array<std::string_view, 2> kCommentDelimiters = {"(*", "*)"};
+
+inline bool is_letter_or_digit(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+inline bool is_symbol(char c) { return std::string_view("#%&*+,-./<=>@\\^{}~").find(c) != std::string_view::npos; }
+
+// A token the rules allow at the current position.
+struct Candidate {
+  std::size_t length;
+  Rule rule;
+};
+
+// The length of the run of bytes at the start of `rest` for which `in_run`
+// holds.
+template <typename Predicate>
+std::size_t run_length(std::string_view rest, Predicate in_run) {
+  std::size_t n = 0;
+  while (n < rest.size() && in_run(rest[n])) ++n;
+  return n;
+}
+
+// A rule that matches one of a list of fixed spellings. Like the other
+// matchers below, it adds the rule's candidates at the start of `rest` to
+// `out`, and returns the length of the longest prefix of `rest` that the
+// rule could still match more of. The matcher reads the byte after the
+// longest such prefix of all rules, and no further.
+template <std::size_t N>
+std::size_t match_spellings(std::string_view rest, const std::array<std::string_view, N>& spellings, Rule rule,
+                            std::vector<Candidate>& out) {
+  std::size_t grows = 0;
+  for (std::string_view s : spellings) {
+    std::size_t common = 0;  // bytes that `rest` and the spelling begin with
+    while (common < s.size() && common < rest.size() && rest[common] == s[common]) ++common;
+    if (common == s.size()) out.push_back({s.size(), rule});
+    grows = std::max(grows, std::min(common, s.size() - 1));
+  }
+  return grows;
+}
+
+// A rule that matches every run of `minimum` or more bytes of a kind.
+template <typename Predicate>
+std::size_t match_run(std::string_view rest, std::size_t minimum, Predicate in_run, Rule rule,
+                      std::vector<Candidate>& out) {
+  const std::size_t n = run_length(rest, in_run);
+  for (std::size_t length = minimum; length <= n; ++length) out.push_back({length, rule});
+  return n;
+}
+
+inline std::size_t match_rule(Rule rule, std::string_view rest, bool at_line_start, std::vector<Candidate>& out) {
+  auto space = [](char c) { return c == ' '; };
+  switch (rule) {
+    case Rule::LeadingSpaces:
+      return at_line_start ? match_run(rest, 1, space, rule, out) : 0;
+    case Rule::SpaceRun:
+      return match_run(rest, 2, space, rule, out);
+    case Rule::TabRun:
+      return match_run(rest, 1, [](char c) { return c == '\t'; }, rule, out);
+    case Rule::LineEnd:
+      if (rest.starts_with('\n')) out.push_back({1, rule});
+      return 0;
+    case Rule::CommentDelimiter:
+      return match_spellings(rest, kCommentDelimiters, rule, out);
+    case Rule::Operator:
+      return match_spellings(rest, kOperators, rule, out);
+    case Rule::Keyword:
+      return match_spellings(rest, kKeywords, rule, out);
+    case Rule::Word: {
+      // A symbol run.
+      std::size_t grows = match_run(rest, 1, is_symbol, rule, out);
+      // An identifier: a letter or digit, then letters, digits and
+      // underscores, ending in a letter or digit.
+      if (!rest.empty() && is_letter_or_digit(rest[0])) {
+        const std::size_t n = run_length(rest, [](char c) { return is_letter_or_digit(c) || c == '_'; });
+        for (std::size_t length = 1; length <= n; ++length) {
+          if (is_letter_or_digit(rest[length - 1])) out.push_back({length, rule});
+        }
+        grows = std::max(grows, n);
+      }
+      // Any single byte but the line feed.
+      if (!rest.empty() && rest[0] != '\n') out.push_back({1, rule});
+      return grows;
+    }
+  }
+  return 0;
+}
+
+inline constexpr std::array<Rule, 8> kRules = {
+    Rule::LeadingSpaces,    Rule::SpaceRun, Rule::TabRun,  Rule::LineEnd,
+    Rule::CommentDelimiter, Rule::Operator, Rule::Keyword, Rule::Word,
+};
+
+struct Token {
+  Rule rule;
+  std::size_t length;
+  // How many bytes from the token's start the matcher reads to find it: one
+  // past the longest text that some rule could still extend (at the end of
+  // the input, that one is the attempt to read more).
+  std::size_t looked_at;
+};
+
+// A token and the bytes looked at may fill the input buffer (16384 bytes)
+// but for one byte.
+inline constexpr std::size_t kMostBytesLookedAt = 16383;
+
+// The token at the start of `rest` (not empty); `candidates` is room to
+// work in.
+inline Token match_token(std::string_view rest, bool at_line_start, std::vector<Candidate>& candidates) {
+  candidates.clear();
+  std::size_t grows = 0;
+  for (Rule rule : kRules) grows = std::max(grows, match_rule(rule, rest, at_line_start, candidates));
+  // Longest first; within one length, the lowest rule.
+  std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+    if (a.length != b.length) return a.length > b.length;
+    return a.rule < b.rule;
+  });
+  for (const Candidate& c : candidates) {
+    // A Word ending in "*" is rejected when ")" follows it.
+    const bool rejected = c.rule == Rule::Word && rest[c.length - 1] == '*' && c.length < rest.size() &&
+                          rest[c.length] == ')';
+    if (!rejected) return {c.rule, c.length, grows + 1};
+  }
+  return {Rule::Word, 0, 0};  // not reached: a line feed or a single byte always stands
+}
+
+struct Tokens {
+  std::vector<Token> tokens;
+  bool too_long = false;  // the input buffer overflows at the token after the last in `tokens`
+};
+
+inline Tokens tokens_of(std::string_view text) {
+  Tokens result;
+  std::vector<Candidate> candidates;
+  bool at_line_start = true;
+  for (std::size_t p = 0; p < text.size();) {
+    const Token t = match_token(text.substr(p), at_line_start, candidates);
+    if (t.looked_at > kMostBytesLookedAt) {
+      result.too_long = true;
+      break;
+    }
+    result.tokens.push_back(t);
+    at_line_start = t.rule == Rule::LineEnd;
+    p += t.length;
+  }
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Parts 3.2 and 3.3: what text becomes.
+
+// The escape table; a byte not in it is written unchanged. The hyphen is a
+// math minus sign only outside comments.
+struct Escape {
+  char byte;
+  std::string_view latex;
+};
+inline constexpr std::array<Escape, 13> kEscapes = {{
+    {'#', "\\#"},
+    {'$', "\\$"},
+    {'%', "\\%"},
+    {'&', "\\&"},
+    {'{', "\\{"},
+    {'}', "\\}"},
+    {'<', "$<$"},
+    {'>', "$>$"},
+    {'|', "$|$"},
+    {'~', "$\\sim$"},
+    {'^', "\\^{}"},
+    {'_', "\\_\\,"},
+    {'\\', "$\\backslash$"},
+}};
+
+inline std::string escaped(std::string_view text, bool in_comment) {
+  std::string out;
+  for (char c : text) {
+    if (c == '-') {
+      out += in_comment ? "-" : "$-$";
+      continue;
+    }
+    const auto e = std::find_if(kEscapes.begin(), kEscapes.end(), [c](const Escape& x) { return x.byte == c; });
+    if (e != kEscapes.end()) {
+      out += e->latex;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// The operators not written as they are; the others are.
+struct Rendering {
+  std::string_view op;
+  std::string_view latex;
+};
+inline constexpr std::array<Rendering, 11> kRenderings = {{
+    {":=", "{\\bec}"},
+    {"=>", "{\\imp}"},
+    {">>", "{\\ena}"},
+    {"[>", "{\\dis}"},
+    {"||", "$||$"},
+    {"|||", "$|||$"},
+    {"]|", "$]|$"},
+    {"|[", "$|[$"},
+    {"[]", "{\\cho}"},
+    {"->", "{\\map}"},
+    {"_", "\\_\\,"},
+}};
+
+inline std::string operator_latex(std::string_view op) {
+  for (const Rendering& r : kRenderings) {
+    if (r.op == op) return std::string(r.latex);
+  }
+  return std::string(op);
+}
+
+// ---------------------------------------------------------------------------
+// Layout and line ends, and the whole conversion.
+
+struct Result {
+  std::string latex;  // with `too_long`, the output of the tokens before the overflow
+  bool too_long = false;
+};
+
+inline Result convert(std::string_view text, bool numbered) {
+  const Tokens tokens = tokens_of(text);
+  Result result{"", tokens.too_long};
+  std::string& out = result.latex;
+
+  std::int64_t input_column = 0, output_column = 0, tab_stops_emitted = 0;
+  std::int64_t line_number = numbered ? 1 : 0;
+  bool in_comment = false;
+  bool after_gap = false;  // a SpaceRun or TabRun since the last text, on a line with text
+
+  // The alignment, the guards, the text; then both columns move by the
+  // token's source length.
+  auto write_text = [&](const std::string& latex, std::size_t length) {
+    if (output_column == 0 && input_column == 0 && (latex[0] == '[' || latex[0] == '*')) out += "{}";
+    std::int64_t stops_written = 0;
+    if (output_column < input_column) {
+      if (output_column == 0) {
+        output_column = input_column;
+        out += "\\hspace{" + std::to_string(input_column / 2) + (input_column % 2 == 0 ? ".0" : ".5") + "em}";
+      } else {
+        const std::int64_t target = (input_column - 1) / 8 + 1;
+        output_column = target * 8;
+        while (tab_stops_emitted < target) {
+          out += "\\>";
+          ++tab_stops_emitted;
+          ++stops_written;
+        }
+      }
+    }
+    if (after_gap && stops_written == 0) out += " ";
+    after_gap = false;
+    out += latex;
+    input_column += static_cast<std::int64_t>(length);
+    output_column += static_cast<std::int64_t>(length);
+  };
+
+  std::size_t p = 0;
+  for (const Token& t : tokens.tokens) {
+    const std::string_view s = text.substr(p, t.length);
+    p += t.length;
+    switch (t.rule) {
+      case Rule::LeadingSpaces:
+      case Rule::SpaceRun:
+        input_column += static_cast<std::int64_t>(t.length);
+        if (t.rule == Rule::SpaceRun && output_column > 0) after_gap = true;
+        break;
+      case Rule::TabRun:
+        input_column = (input_column / 8 + static_cast<std::int64_t>(t.length)) * 8;
+        if (output_column > 0) after_gap = true;
+        break;
+      case Rule::LineEnd:
+        input_column = output_column = tab_stops_emitted = 0;
+        after_gap = false;
+        if (line_number > 0) {
+          out += "\\`\\footnotesize" + std::to_string(line_number) + "\\\\\n";
+          ++line_number;
+        } else {
+          out += "\\\\\n";
+        }
+        break;
+      case Rule::CommentDelimiter:
+        in_comment = !in_comment;
+        write_text(escaped(s, in_comment), t.length);
+        break;
+      case Rule::Operator:
+        write_text(operator_latex(s), t.length);
+        break;
+      case Rule::Keyword:
+        write_text(in_comment ? escaped(s, true) : "{\\bf " + escaped(s, false) + "}", t.length);
+        break;
+      case Rule::Word:
+        write_text(escaped(s, in_comment), t.length);
+        break;
+    }
+  }
+  return result;
+}
+
+}  // namespace morvik::oracle
