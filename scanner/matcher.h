@@ -30,6 +30,7 @@ enum StartClass : std::uint8_t {
   kTabStart,
   kLineFeed,
   kSpellingStart,  // an operator or comment delimiter that begins with another byte
+  kLoneOperator,   // an operator of one byte that begins no longer spelling
 };
 
 // Which runs a byte may continue.
@@ -106,7 +107,8 @@ constexpr std::array<std::uint8_t, 256> kStartClass = [] {
   for (std::size_t c = 0; c < 256; ++c) {
     if (is_letter_or_digit(c)) t[c] = kLetterOrDigit;
     if (kIsSymbolChar[c]) t[c] = kSymbolStart;
-    if (kSpellingsFrom[c].count > 0 || kSpellingsFrom[c].alone != TokenKind::Word) t[c] = kSpellingStart;
+    if (kSpellingsFrom[c].count > 0) t[c] = kSpellingStart;
+    if (kSpellingsFrom[c].count == 0 && kSpellingsFrom[c].alone == TokenKind::Operator) t[c] = kLoneOperator;
   }
   t[' '] = kSpaceStart;
   t['\t'] = kTabStart;
@@ -217,7 +219,6 @@ constexpr int kUnknown = -2;   // the input goes on, but not yet buffered
       // The longest spelling that is there wins; a byte that the rules
       // need to compare and that is not buffered yet asks for more input.
       const SpellingsFrom& from = kSpellingsFrom[s[0]];
-      if (from.count == 0) return {from.alone, 1};
       const int second = at(1);
       if (second == kUnknown) return kNeedMore;
       for (std::size_t k = 0; k < from.count; ++k) {
@@ -229,6 +230,8 @@ constexpr int kUnknown = -2;   // the input goes on, but not yet buffered
       }
       return {from.alone, 1};
     }
+    case kLoneOperator:
+      return {TokenKind::Operator, 1};
     default:
       return {TokenKind::Word, 1};
   }
