@@ -62,37 +62,48 @@ constexpr ShortSpellingTable kSymbolOperators = [] {
 }();
 static_assert(kSymbolOperators.find("->") >= 0 && kSymbolOperators.find("--") < 0);
 
-// The other operators and "(*", by their first byte: the second and third
-// bytes of those of two or three bytes, longest first (-1: no third byte),
-// and the kind of the first byte alone when none of them is there.
-inline constexpr std::size_t kMostSpellings = 3;  // "|||", "||", "|["
-struct SpellingsFrom {
-  std::array<int, kMostSpellings> second{};
-  std::array<int, kMostSpellings> third{};
-  std::array<TokenKind, kMostSpellings> kind{};
-  std::size_t count = 0;
-  TokenKind alone = TokenKind::Word;
+// The other operators and "(*": what the first byte is alone, and what the
+// first two bytes begin, looked up by the second byte in a row of the first
+// byte's own (row 0 for bytes that begin no longer spelling).
+struct TwoBytes {
+  bool two;              // the two bytes are a spelling
+  bool three;            // with `third` after them they are one of three bytes
+  TokenKind two_kind;
+  TokenKind three_kind;
+  int third;
+};
+inline constexpr std::size_t kSpellingRows = 8;
+struct Spellings {
+  std::array<TokenKind, 256> alone{};        // the kind of the first byte as a token of its own
+  std::array<std::uint8_t, 256> row{};       // the row of a first byte
+  std::array<std::array<TwoBytes, 256>, kSpellingRows> rows{};
+  std::size_t row_count = 1;
 };
 
-constexpr std::array<SpellingsFrom, 256> kSpellingsFrom = [] {
-  std::array<SpellingsFrom, 256> t{};
+constexpr Spellings kSpellings = [] {
+  Spellings t;
+  t.alone.fill(TokenKind::Word);
   const auto add = [&](std::string_view text, TokenKind kind) {
-    SpellingsFrom& from = t[byte_of(text[0])];
+    const std::size_t first = byte_of(text[0]);
     if (text.size() == 1) {
-      from.alone = kind;
+      t.alone[first] = kind;
       return;
     }
     if (text.size() > 3) throw "spellings that do not begin with a symbol character have at most three bytes";
-    if (from.count == kMostSpellings) throw "too many spellings with one first byte";
-    std::size_t i = from.count++;
-    for (; i > 0 && from.third[i - 1] < 0 && text.size() == 3; --i) {
-      from.second[i] = from.second[i - 1];
-      from.third[i] = from.third[i - 1];
-      from.kind[i] = from.kind[i - 1];
+    if (t.row[first] == 0) {
+      if (t.row_count == kSpellingRows) throw "too many first bytes of longer spellings";
+      t.row[first] = static_cast<std::uint8_t>(t.row_count++);
     }
-    from.second[i] = static_cast<int>(byte_of(text[1]));
-    from.third[i] = text.size() == 3 ? static_cast<int>(byte_of(text[2])) : -1;
-    from.kind[i] = kind;
+    TwoBytes& e = t.rows[t.row[first]][byte_of(text[1])];
+    if (text.size() == 2) {
+      e.two = true;
+      e.two_kind = kind;
+    } else {
+      if (e.three) throw "two spellings of three bytes with the same first two";
+      e.three = true;
+      e.third = static_cast<int>(byte_of(text[2]));
+      e.three_kind = kind;
+    }
   };
   for (std::string_view op : kOperators) {
     if (!is_symbol_spelling(op)) add(op, TokenKind::Operator);
@@ -100,15 +111,16 @@ constexpr std::array<SpellingsFrom, 256> kSpellingsFrom = [] {
   add(kCommentOpen, TokenKind::CommentDelimiter);
   return t;
 }();
-static_assert(kSpellingsFrom['|'].third[0] == '|' && kSpellingsFrom['('].kind[0] == TokenKind::CommentDelimiter);
+static_assert(kSpellings.rows[kSpellings.row['|']]['|'].three && kSpellings.rows[kSpellings.row['|']]['|'].third == '|' &&
+              kSpellings.rows[kSpellings.row['(']]['*'].two_kind == TokenKind::CommentDelimiter);
 
 constexpr std::array<std::uint8_t, 256> kStartClass = [] {
   std::array<std::uint8_t, 256> t{};  // kOtherByte
   for (std::size_t c = 0; c < 256; ++c) {
     if (is_letter_or_digit(c)) t[c] = kLetterOrDigit;
     if (kIsSymbolChar[c]) t[c] = kSymbolStart;
-    if (kSpellingsFrom[c].count > 0) t[c] = kSpellingStart;
-    if (kSpellingsFrom[c].count == 0 && kSpellingsFrom[c].alone == TokenKind::Operator) t[c] = kLoneOperator;
+    if (kSpellings.row[c] != 0) t[c] = kSpellingStart;
+    if (kSpellings.row[c] == 0 && kSpellings.alone[c] == TokenKind::Operator) t[c] = kLoneOperator;
   }
   t[' '] = kSpaceStart;
   t['\t'] = kTabStart;
@@ -218,17 +230,18 @@ constexpr int kUnknown = -2;   // the input goes on, but not yet buffered
     case kSpellingStart: {
       // The longest spelling that is there wins; a byte that the rules
       // need to compare and that is not buffered yet asks for more input.
-      const SpellingsFrom& from = kSpellingsFrom[s[0]];
       const int second = at(1);
       if (second == kUnknown) return kNeedMore;
-      for (std::size_t k = 0; k < from.count; ++k) {
-        if (second != from.second[k]) continue;
-        if (from.third[k] < 0) return {from.kind[k], 2};
-        const int third = at(2);
-        if (third == kUnknown) return kNeedMore;
-        if (third == from.third[k]) return {from.kind[k], 3};
+      if (second >= 0) {
+        const TwoBytes& e = kSpellings.rows[kSpellings.row[s[0]]][static_cast<std::size_t>(second)];
+        if (e.three) {
+          const int third = at(2);
+          if (third == kUnknown) return kNeedMore;
+          if (third == e.third) return {e.three_kind, 3};
+        }
+        if (e.two) return {e.two_kind, 2};
       }
-      return {from.alone, 1};
+      return {kSpellings.alone[s[0]], 1};
     }
     case kLoneOperator:
       return {TokenKind::Operator, 1};
