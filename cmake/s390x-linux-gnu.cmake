@@ -1,9 +1,11 @@
 # Cross-build for s390x, a big-endian processor, with Debian's cross compiler
 # (g++-s390x-linux-gnu), running the built tests under qemu-user
-# (qemu-s390x). Used by ci/cross-test:
+# (qemu-s390x). Used by tests/cross/run, or by hand:
 #   cmake -S . -B build-s390x --toolchain cmake/s390x-linux-gnu.cmake
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR s390x)
+# What the unit tests check they run on.
+set(MORVIK_BYTE_ORDER big)
 
 set(triple s390x-linux-gnu)
 set(CMAKE_C_COMPILER ${triple}-gcc)
