@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "scanner/byte_rules.h"
@@ -11,6 +14,29 @@
 
 namespace morvik {
 namespace {
+
+// Words are made of bytes in the same order on every processor, whether
+// loaded from memory or packed at compile time.
+TEST(ByteRules, WordsAreLittleEndian) {
+  const unsigned char bytes[] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08};
+  EXPECT_EQ(load_little_endian<std::uint16_t>(bytes), 0x0201u);
+  EXPECT_EQ(load_little_endian<std::uint32_t>(bytes), 0x04030201u);
+  EXPECT_EQ(load_little_endian<std::uint64_t>(bytes), 0x0807060504030201u);
+  static_assert(pack_little_endian<std::uint32_t>("\x01\x02\x03", 0) == 0x030201u);
+  static_assert(pack_little_endian<std::uint64_t>("\x01\x02\x03\x04\x05\x06\x07\x08\x09", 1) == 0x0908070605040302u);
+  EXPECT_EQ(pair_at(bytes), pair_index(0x01, 0x02));
+}
+
+#ifdef MORVIK_BYTE_ORDER
+// A cross build runs where its toolchain file says, not on the build machine.
+TEST(ByteRules, RunsOnTheByteOrderOfTheTarget) {
+  const std::uint32_t one = 1;
+  unsigned char first = 0;
+  std::memcpy(&first, &one, 1);
+  EXPECT_STREQ(first == 1 ? "little" : "big", MORVIK_BYTE_ORDER);
+  EXPECT_STREQ(std::endian::native == std::endian::big ? "big" : "little", MORVIK_BYTE_ORDER);
+}
+#endif
 
 // The first token of `text` when it is the whole input, at a line start.
 std::size_t first_token_length(const std::string& text) {
