@@ -154,6 +154,41 @@ TEST(Input, TokenAcrossTheReadBoundary) {
   check({{"identifier", {}, before + " process\n", before + " {\\bf process}\\\\\n", "", 0}});
 }
 
+// Input that is not a terminal is read 65536 bytes at a time and handed to
+// the buffer in smaller pieces. Wherever such a read ends, in a token of the
+// buffer's limit or one byte longer, or at the end of the input, the
+// outcome is the same.
+TEST(Input, TheBufferLimitWhereALargeReadEnds) {
+  constexpr std::size_t kRead = 65536;
+  // `length` bytes of whole lines, to put what follows where the test needs it.
+  const auto lines = [](std::size_t length) { return std::string(length % 2, '\n') + repeat("a\n", length / 2); };
+  const auto converted = [](std::size_t length) {
+    return repeat("\\\\\n", length % 2) + repeat("a\\\\\n", length / 2);
+  };
+  const std::string spaces(16382, ' ');
+  const std::string symbols(16382, '+');
+  const std::string gap = repeat("\\>", 2048);
+  // How far into the run of spaces the read ends: at its start, in it, at its
+  // last byte, after the byte that ends it.
+  for (std::size_t into : {0, 1, 8192, 16382, 16383}) {
+    SCOPED_TRACE("the read ends " + std::to_string(into) + " bytes into the run");
+    const std::size_t before = kRead - into - 1;  // the lines, then "x", then the run
+    check({
+        {"spaces inside", {}, lines(before) + "x" + spaces + "y\n", converted(before) + "x" + gap + "y\\\\\n", "", 0},
+        {"spaces past", {}, lines(before) + "x " + spaces + "y\n", converted(before) + "x", kOverflow, 2},
+    });
+  }
+  // How far past the end of the read the input ends.
+  for (std::size_t past : {kRead - 1, kRead, kRead + 1}) {
+    SCOPED_TRACE("the input ends " + std::to_string(past) + " bytes in");
+    const std::size_t before = past - symbols.size();
+    check({
+        {"symbols at the end", {}, lines(before) + symbols, converted(before) + symbols, "", 0},
+        {"symbols past at the end", {}, lines(before - 1) + symbols + "+", converted(before - 1), kOverflow, 2},
+    });
+  }
+}
+
 TEST(Example, FileAndPipeGiveTheSameOutput) {
   const std::string example = read_file(MORVIK_EXAMPLE);
   ASSERT_GT(example.size(), 1000u);
