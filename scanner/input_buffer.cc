@@ -81,7 +81,10 @@ long read_line(char* dst, std::size_t size) {
 // last one has been handed over, so a read error or the end of the input
 // comes after all the bytes before it, as with direct reads. Where a block
 // ends a refill gets less than it asked for, as from a pipe.
-long read_staged(char* dst, std::size_t size) {
+// Kept out of refill: inlined there, the copy's bound of kMaxRead is known
+// and the compiler makes it a string move instruction, which measured about
+// 15 % slower than the library's memcpy on blank-heavy input.
+[[gnu::noinline]] long read_staged(char* dst, std::size_t size) {
   if (staged.begin == staged.end) {
     const long got = source.read(source.context, staged.data, kStagingSize);
     if (got <= 0) return got;
