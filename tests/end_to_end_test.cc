@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "scanner/input_buffer.h"
 #include "tests/program_run.h"
 
 namespace {
@@ -154,12 +155,12 @@ TEST(Input, TokenAcrossTheReadBoundary) {
   check({{"identifier", {}, before + " process\n", before + " {\\bf process}\\\\\n", "", 0}});
 }
 
-// Input that is not a terminal is read 65536 bytes at a time and handed to
-// the buffer in smaller pieces. Wherever such a read ends, in a token of the
+// Input that is not a terminal is read kStagingSize bytes at a time and
+// handed to the buffer in smaller pieces. Wherever such a read ends, in a token of the
 // buffer's limit or one byte longer, or at the end of the input, the
 // outcome is the same.
 TEST(Input, TheBufferLimitWhereALargeReadEnds) {
-  constexpr std::size_t kRead = 65536;
+  constexpr std::size_t kRead = morvik::kStagingSize;
   // `length` bytes of whole lines, to put what follows where the test needs it.
   const auto lines = [](std::size_t length) { return std::string(length % 2, '\n') + repeat("a\n", length / 2); };
   const auto converted = [](std::size_t length) {
