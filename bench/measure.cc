@@ -6,7 +6,7 @@
 //       Writes FILE's contents to standard output over and over, BYTES bytes
 //       in all (the last copy is cut short).
 //
-//   measure time [-n ROUNDS] [-w WARMUPS] [-i FILE | --cat FILE | --repeat FILE BYTES]
+//   measure time [-n ROUNDS] [-w WARMUPS] [-b K] [-i FILE | --cat FILE | --repeat FILE BYTES]
 //                [-o FILE] -- [-i FILE] COMMAND [ARG...] [::: [-i FILE] COMMAND [ARG...]]...
 //       Runs every COMMAND once per round, in the order given, ROUNDS times
 //       (5 by default), so that the commands of one round see the same state
@@ -21,6 +21,9 @@
 //       with wall times in seconds, the largest ru_maxrss of the command's
 //       process over all rounds, and the median over the rounds of this
 //       command's time divided by the first command's time in the same round.
+//       With -b K each line also has speedup=S: the median over the rounds of
+//       command K's time divided by this command's time in the same round
+//       (above 1: this command was faster than command K).
 //       A command that fails (non-zero status, a signal) ends the helper with
 //       status 1 and a message on standard error.
 //
@@ -113,6 +116,7 @@ enum class InputKind { File, CatPipe, RepeatPipe };
 struct Options {
   unsigned long rounds = 5;
   unsigned long warmups = 0;
+  std::size_t speedup_base = 0;  // -b K: the command speed-ups are against (1-based); 0: none
   InputKind input_kind = InputKind::File;
   std::string input = "/dev/null";
   unsigned long long repeat_bytes = 0;
@@ -235,6 +239,8 @@ int time_commands(int argc, char** argv) {
       options.rounds = static_cast<unsigned long>(parse_count(value()));
     } else if (arg == "-w") {
       options.warmups = static_cast<unsigned long>(parse_count(value()));
+    } else if (arg == "-b") {
+      options.speedup_base = static_cast<std::size_t>(parse_count(value()));
     } else if (arg == "-i") {
       options.input_kind = InputKind::File;
       options.input = value();
@@ -268,6 +274,7 @@ int time_commands(int argc, char** argv) {
     command.argv.push_back(nullptr);
   }
   if (options.rounds == 0) die("-n must be at least 1");
+  if (options.speedup_base > commands.size()) die("-b names a command that is not given");
 
   // The feeder's SIGPIPE is its own; the helper itself must not die of one.
   signal(SIGPIPE, SIG_IGN);
@@ -293,8 +300,19 @@ int time_commands(int argc, char** argv) {
   }
   for (std::size_t k = 0; k < count; ++k) {
     const auto [lo, hi] = std::minmax_element(times[k].begin(), times[k].end());
-    std::printf("cmd=%zu median_s=%.6f min_s=%.6f max_s=%.6f maxrss_kib=%ld ratio=%.4f\n", k + 1,
+    std::printf("cmd=%zu median_s=%.6f min_s=%.6f max_s=%.6f maxrss_kib=%ld ratio=%.4f", k + 1,
                 median(times[k]), *lo, *hi, maxrss[k], median(ratios[k]));
+    if (options.speedup_base > 0) {
+      // Paired per round, like the ratio: a slow spell of the machine slows
+      // both commands of that round.
+      const std::vector<double>& base = times[options.speedup_base - 1];
+      std::vector<double> speedups;
+      for (std::size_t round = 0; round < times[k].size(); ++round) {
+        speedups.push_back(times[k][round] > 0 ? base[round] / times[k][round] : 0);
+      }
+      std::printf(" speedup=%.4f", median(speedups));
+    }
+    std::printf("\n");
   }
   return 0;
 }
@@ -302,7 +320,7 @@ int time_commands(int argc, char** argv) {
 void usage() {
   std::fputs(
       "usage: measure repeat FILE BYTES\n"
-      "       measure time [-n ROUNDS] [-w WARMUPS] [-i FILE | --cat FILE | --repeat FILE BYTES]\n"
+      "       measure time [-n ROUNDS] [-w WARMUPS] [-b K] [-i FILE | --cat FILE | --repeat FILE BYTES]\n"
       "                    [-o FILE] -- [-i FILE] COMMAND [ARG...]\n"
       "                    [::: [-i FILE] COMMAND [ARG...]]...\n",
       stderr);

@@ -1,5 +1,6 @@
 #include "scanner/input_buffer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -27,14 +28,29 @@ bool source_chosen = false;
 InputSource source{read_standard_input, nullptr, false};
 FatalHandler fatal_handler = exit_after_message;
 
+// Bytes read from a non-interactive input and not yet taken by a refill.
+// One large read replaces eight of kMaxRead bytes. The buffer still takes at
+// most kMaxRead per refill and keeps its free byte, so a token overflows it
+// exactly where it did with direct reads.
+struct Staging {
+  char* data = nullptr;   // kStagingSize bytes, in the buffer's allocation
+  std::size_t begin = 0;  // the next byte to hand over
+  std::size_t end = 0;    // the end of the bytes read
+};
+Staging staged;
+
+// The staging block starts on a cache line of its own after the buffer.
+constexpr std::size_t kStagingOffset = (kCapacity + kEndMarkers + kCopySlack + 63) / 64 * 64;
+
 void create_buffer() {
   if (!source_chosen) {
     source.interactive = ::isatty(STDIN_FILENO) == 1;
     source_chosen = true;
   }
   if (the_buffer.storage == nullptr) {
-    the_buffer.storage = static_cast<char*>(std::calloc(kCapacity + kEndMarkers + kCopySlack, 1));
+    the_buffer.storage = static_cast<char*>(std::calloc(kStagingOffset + kStagingSize, 1));
     if (the_buffer.storage == nullptr) fatal_error("out of dynamic memory in yy_create_buffer()");
+    staged.data = the_buffer.storage + kStagingOffset;
   }
   the_buffer.interactive = source.interactive;
   std::memset(the_buffer.storage, kEndMarker, kEndMarkers);
@@ -55,6 +71,26 @@ long read_line(char* dst, std::size_t size) {
     }
     if (dst[n++] == '\n') break;
   }
+  return static_cast<long>(n);
+}
+
+// Up to `size` staged bytes; a new block is read only when every byte of the
+// last one has been handed over, so a read error or the end of the input
+// comes after all the bytes before it, as with direct reads. Where a block
+// ends a refill gets less than it asked for, as from a pipe.
+// Kept out of refill: inlined there, the copy's bound of kMaxRead is known
+// and the compiler makes it a string move instruction, which measured about
+// 15 % slower than the library's memcpy on blank-heavy input.
+[[gnu::noinline]] long read_staged(char* dst, std::size_t size) {
+  if (staged.begin == staged.end) {
+    const long got = source.read(source.context, staged.data, kStagingSize);
+    if (got <= 0) return got;
+    staged.begin = 0;
+    staged.end = static_cast<std::size_t>(got);
+  }
+  const std::size_t n = std::min(size, staged.end - staged.begin);
+  std::memcpy(dst, staged.data + staged.begin, n);
+  staged.begin += n;
   return static_cast<long>(n);
 }
 
@@ -84,7 +120,7 @@ RefillResult refill() {
     if (size > kMaxRead) size = kMaxRead;
     if (!in.stream_ended) {
       char* dst = in.storage + pending;
-      got = in.interactive ? read_line(dst, size) : source.read(source.context, dst, size);
+      got = in.interactive ? read_line(dst, size) : read_staged(dst, size);
       if (got < 0) fatal_error("input in flex scanner failed");
       if (got == 0) in.stream_ended = true;
     }
@@ -111,6 +147,7 @@ void set_input_source(InputSource new_source) {
   the_buffer = InputBuffer{};
   the_buffer.storage = storage;
   the_buffer.interactive = source.interactive;
+  staged.begin = staged.end = 0;
   std::memset(storage, kEndMarker, kEndMarkers);
 }
 

@@ -9,8 +9,11 @@ namespace morvik {
 
 /// Room for text in the buffer; a token and the look-ahead it needs must fit.
 inline constexpr std::size_t kCapacity = 16384;
-/// The largest single read from a non-interactive input.
+/// The most one refill takes into the buffer from a non-interactive input.
 inline constexpr std::size_t kMaxRead = 8192;
+/// The size of one read from a non-interactive input: the bytes wait in a
+/// staging block until refills take them, at most kMaxRead at a time.
+inline constexpr std::size_t kStagingSize = 65536;
 /// Bytes after the valid data that stop every run loop of the matcher.
 inline constexpr std::size_t kEndMarkers = 2;
 /// The end-marker byte: a line feed, which belongs to no run of bytes.
