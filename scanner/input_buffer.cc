@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace morvik {
@@ -45,6 +46,8 @@ constexpr std::size_t kStagingOffset = (kCapacity + kEndMarkers + kCopySlack + 6
 void create_buffer() {
   if (!source_chosen) {
     source.interactive = ::isatty(STDIN_FILENO) == 1;
+    struct stat status {};
+    source.direct = ::fstat(STDIN_FILENO, &status) == 0 && S_ISREG(status.st_mode);
     source_chosen = true;
   }
   if (the_buffer.storage == nullptr) {
@@ -120,7 +123,9 @@ RefillResult refill() {
     if (size > kMaxRead) size = kMaxRead;
     if (!in.stream_ended) {
       char* dst = in.storage + pending;
-      got = in.interactive ? read_line(dst, size) : read_staged(dst, size);
+      got = in.interactive ? read_line(dst, size)
+            : source.direct ? source.read(source.context, dst, size)
+                            : read_staged(dst, size);
       if (got < 0) fatal_error("input in flex scanner failed");
       if (got == 0) in.stream_ended = true;
     }

@@ -11,8 +11,11 @@ namespace morvik {
 inline constexpr std::size_t kCapacity = 16384;
 /// The most one refill takes into the buffer from a non-interactive input.
 inline constexpr std::size_t kMaxRead = 8192;
-/// The size of one read from a non-interactive input: the bytes wait in a
-/// staging block until refills take them, at most kMaxRead at a time.
+/// The size of one read from a pipe or other non-interactive input that is
+/// not a regular file: the bytes wait in a staging block until refills take
+/// them, at most kMaxRead at a time. From a pipe a large read saves many
+/// small ones; from a regular file reads of kMaxRead cost no more, and the
+/// copy would.
 inline constexpr std::size_t kStagingSize = 65536;
 /// Bytes after the valid data that stop every run loop of the matcher.
 inline constexpr std::size_t kEndMarkers = 2;
@@ -29,6 +32,7 @@ struct InputSource {
   long (*read)(void* context, char* dst, std::size_t size);
   void* context;
   bool interactive;
+  bool direct = false;  ///< read straight into the buffer, without staging (a regular file)
 };
 
 /// The scanner's state: the one buffer of the run and where the matching
