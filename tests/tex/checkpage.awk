@@ -1,0 +1,97 @@
+# Checks the pages of a PDF by the boxes of its words.
+#
+#   awk -f checkpage.awk REGIONS WORDS REQUIRED
+#
+# REGIONS: lines "region PAGES LEFT RIGHT", the columns that words may lie
+#   in: PAGES is all, odd, even, a page number N or N+ (from page N on),
+#   LEFT and RIGHT are in TeX points from the left edge of the paper.
+# WORDS: what pdftotext -bbox writes (one <page> or <word> element a line).
+# REQUIRED: words that must each be found, as a word of their own, at least
+#   as many times as they are listed (line numbers, words after a gap).
+#
+# It reports and counts as faults: two words whose boxes overlap, a word
+# that is not wholly on its paper, a word outside every column of its page,
+# and a required word that is missing.  Exit status 1 when there is any.
+
+function max(a, b) { return a > b ? a : b }
+function min(a, b) { return a < b ? a : b }
+function attr(name,   s) {
+  if (!match($0, name "=\"[^\"]*\"")) return ""
+  s = substr($0, RSTART + length(name) + 2, RLENGTH - length(name) - 3)
+  return s + 0
+}
+function fault(text) {
+  faults++
+  if (faults <= 30) print text
+}
+function show(i) {
+  return sprintf("\"%s\" (page %d, %.1f..%.1f x %.1f..%.1f bp)",
+                 text[i], page[i], x0[i], x1[i], y0[i], y1[i])
+}
+FNR == 1 { file++ }
+file == 1 && $1 == "region" {
+  nreg++; rpar[nreg] = $2; rl[nreg] = $3 * 72 / 72.27; rr[nreg] = $4 * 72 / 72.27
+  next
+}
+file == 2 && /<page / {
+  p++; pw[p] = attr("width"); ph[p] = attr("height")
+  next
+}
+file == 2 && /<word / {
+  n++
+  page[n] = p
+  x0[n] = attr("xMin"); y0[n] = attr("yMin"); x1[n] = attr("xMax"); y1[n] = attr("yMax")
+  t = $0; sub(/^.*<word[^>]*>/, "", t); sub(/<\/word>.*$/, "", t)
+  gsub(/&lt;/, "<", t); gsub(/&gt;/, ">", t); gsub(/&quot;/, "\"", t); gsub(/&apos;/, "'", t)
+  gsub(/&amp;/, "\\&", t)
+  text[n] = t
+  found[t]++
+  next
+}
+file == 3 && NF > 0 { needed[$0]++; next }
+END {
+  tol = 0.3
+  for (i = 1; i <= n; i++) {
+    q = page[i]
+    # on the paper
+    if (x0[i] < -tol || y0[i] < -tol || x1[i] > pw[q] + tol || y1[i] > ph[q] + tol)
+      fault("off the paper: " show(i))
+    # in a column of its page
+    parity = q % 2 ? "odd" : "even"
+    inside = 0
+    for (r = 1; r <= nreg; r++)
+      if ((rpar[r] == "all" || rpar[r] == parity || rpar[r] == q "" ||
+           (rpar[r] ~ /\+$/ && q >= rpar[r] + 0)) && x0[i] >= rl[r] - tol && x1[i] <= rr[r] + tol)
+        inside = 1
+    if (nreg > 0 && !inside) fault("outside its column: " show(i))
+    # words are kept in bands of 4bp by height, to be compared with those
+    # near them only
+    for (b = int(y0[i] / 4); b <= int(y1[i] / 4); b++) {
+      key = q " " b
+      band[key] = band[key] " " i
+    }
+  }
+  # Two boxes overlap when they share more than a sliver in both directions:
+  # boxes of neighbouring lines may touch, and a box's height comes from
+  # the font, not from the glyphs.
+  for (key in band) {
+    m = split(band[key], list, " ")
+    for (a = 1; a <= m; a++)
+      for (c = a + 1; c <= m; c++) {
+        i = list[a] + 0; j = list[c] + 0
+        pair = i < j ? i " " j : j " " i
+        if (pair in seen) continue
+        seen[pair] = 1
+        dx = min(x1[i], x1[j]) - max(x0[i], x0[j])
+        dy = min(y1[i], y1[j]) - max(y0[i], y0[j])
+        hmin = min(y1[i] - y0[i], y1[j] - y0[j])
+        if (dx > 0.2 && dy > 0.3 * hmin) fault("overlap: " show(i) " and " show(j))
+      }
+  }
+  for (w in needed)
+    if (found[w] < needed[w])
+      fault(sprintf("missing: \"%s\" found %d times as a word, wanted %d", w, found[w] + 0, needed[w]))
+  printf "%d words on %d pages checked, %d regions, %d faults\n", n, p, nreg, faults
+  if (n == 0) { print "no words found"; exit 1 }
+  exit faults > 0
+}
