@@ -1,11 +1,17 @@
 # Checks the pages of a PDF by the boxes of its words.
 #
-#   awk -f checkpage.awk REGIONS WORDS REQUIRED
+#   pdftotext -bbox doc.pdf doc.html
+#   awk -v mode=words -f checkpage.awk doc.html | sort -k1,1n -k3,3n >doc.words
+#   awk -f checkpage.awk REGIONS doc.html doc.words REQUIRED
 #
+# With mode=words it writes one line per word of pdftotext's output: page,
+# left, top, right, bottom (in PDF points) and the text; sorted by page and
+# top, the checks read them in that order.  Otherwise it reads:
 # REGIONS: lines "region PAGES LEFT RIGHT", the columns that words may lie
 #   in: PAGES is all, odd, even, a page number N or N+ (from page N on),
 #   LEFT and RIGHT are in TeX points from the left edge of the paper.
-# WORDS: what pdftotext -bbox writes (one <page> or <word> element a line).
+# doc.html: for the size of each page.
+# doc.words: the words, sorted.
 # REQUIRED: words that must each be found, as a word of their own, at least
 #   as many times as they are listed (line numbers, words after a gap).
 #
@@ -28,28 +34,36 @@ function show(i) {
   return sprintf("\"%s\" (page %d, %.1f..%.1f x %.1f..%.1f bp)",
                  text[i], page[i], x0[i], x1[i], y0[i], y1[i])
 }
+function word_text(   t) {
+  t = $0; sub(/^.*<word[^>]*>/, "", t); sub(/<\/word>.*$/, "", t)
+  gsub(/&lt;/, "<", t); gsub(/&gt;/, ">", t); gsub(/&quot;/, "\"", t); gsub(/&apos;/, "'", t)
+  gsub(/&amp;/, "\\&", t)
+  return t
+}
+mode == "words" && /<page / { p++; next }
+mode == "words" && /<word / {
+  print p, attr("xMin"), attr("yMin"), attr("xMax"), attr("yMax"), word_text()
+  next
+}
+mode == "words" { next }
+
 FNR == 1 { file++ }
 file == 1 && $1 == "region" {
   nreg++; rpar[nreg] = $2; rl[nreg] = $3 * 72 / 72.27; rr[nreg] = $4 * 72 / 72.27
   next
 }
-file == 2 && /<page / {
-  p++; pw[p] = attr("width"); ph[p] = attr("height")
-  next
-}
-file == 2 && /<word / {
+file == 2 && /<page / { p++; pw[p] = attr("width"); ph[p] = attr("height"); next }
+file == 3 {
   n++
-  page[n] = p
-  x0[n] = attr("xMin"); y0[n] = attr("yMin"); x1[n] = attr("xMax"); y1[n] = attr("yMax")
-  t = $0; sub(/^.*<word[^>]*>/, "", t); sub(/<\/word>.*$/, "", t)
-  gsub(/&lt;/, "<", t); gsub(/&gt;/, ">", t); gsub(/&quot;/, "\"", t); gsub(/&apos;/, "'", t)
-  gsub(/&amp;/, "\\&", t)
+  page[n] = $1; x0[n] = $2; y0[n] = $3; x1[n] = $4; y1[n] = $5
+  t = $0; sub(/^[^ ]* [^ ]* [^ ]* [^ ]* [^ ]* /, "", t)
   text[n] = t
   found[t]++
   next
 }
-file == 3 && NF > 0 { needed[$0]++; next }
+file == 4 && NF > 0 { needed[$0]++; next }
 END {
+  if (mode == "words") exit 0
   tol = 0.3
   for (i = 1; i <= n; i++) {
     q = page[i]
@@ -64,29 +78,17 @@ END {
            (rpar[r] ~ /\+$/ && q >= rpar[r] + 0)) && x0[i] >= rl[r] - tol && x1[i] <= rr[r] + tol)
         inside = 1
     if (nreg > 0 && !inside) fault("outside its column: " show(i))
-    # words are kept in bands of 4bp by height, to be compared with those
-    # near them only
-    for (b = int(y0[i] / 4); b <= int(y1[i] / 4); b++) {
-      key = q " " b
-      band[key] = band[key] " " i
+    # Two boxes overlap when they share more than a sliver in both
+    # directions: boxes of neighbouring lines may touch, and a box's height
+    # comes from the font, not from the glyphs.  The words are sorted by
+    # their tops: only those that begin above the bottom of this one can
+    # overlap it.
+    for (j = i + 1; j <= n && page[j] == q && y0[j] < y1[i]; j++) {
+      dx = min(x1[i], x1[j]) - max(x0[i], x0[j])
+      dy = min(y1[i], y1[j]) - max(y0[i], y0[j])
+      hmin = min(y1[i] - y0[i], y1[j] - y0[j])
+      if (dx > 0.2 * min(1, hmin / 5) && dy > 0.3 * hmin) fault("overlap: " show(i) " and " show(j))
     }
-  }
-  # Two boxes overlap when they share more than a sliver in both directions:
-  # boxes of neighbouring lines may touch, and a box's height comes from
-  # the font, not from the glyphs.
-  for (key in band) {
-    m = split(band[key], list, " ")
-    for (a = 1; a <= m; a++)
-      for (c = a + 1; c <= m; c++) {
-        i = list[a] + 0; j = list[c] + 0
-        pair = i < j ? i " " j : j " " i
-        if (pair in seen) continue
-        seen[pair] = 1
-        dx = min(x1[i], x1[j]) - max(x0[i], x0[j])
-        dy = min(y1[i], y1[j]) - max(y0[i], y0[j])
-        hmin = min(y1[i] - y0[i], y1[j] - y0[j])
-        if (dx > 0.2 && dy > 0.3 * hmin) fault("overlap: " show(i) " and " show(j))
-      }
   }
   for (w in needed)
     if (found[w] < needed[w])

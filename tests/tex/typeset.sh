@@ -189,8 +189,11 @@ body() {
     i=0
     for f in "$corpus"/*.lot; do
       i=$((i + 1))
-      convert c$i "$f"
-      convert c$i-n "$f" -n
+      # no required line numbers: pdftotext leaves out words of the
+      # densest pages, where long lines scale a listing down to type of a
+      # point or less
+      "$morvik" <"$f" >c$i.tex && "$morvik" -n <"$f" >c$i-n.tex ||
+        { echo "morvik failed on $f"; exit 1; }
       out "\\lotosfile{c$i.tex}\\lotosfile{c$i-n.tex}"
     done
     out '\end{document}' ;;
@@ -212,7 +215,7 @@ compile() {
       exit 1
     fi
     grep -q 'Rerun to get' "$1.log" || break
-    [ $runs -lt 4 ] || { echo "$1.tex still asks for a rerun after $runs runs"; exit 1; }
+    [ $runs -lt 5 ] || { echo "$1.tex still asks for a rerun after $runs runs"; exit 1; }
   done
   echo "$engine: $1.tex in $runs runs"
 }
@@ -221,10 +224,12 @@ compile() {
 check() {
   grep '^MORVIK-REGION' "$1.log" | sed 's/^MORVIK-REGION/region/' >"$1.regions"
   pdftotext -bbox "$1.pdf" "$1.html" || exit 1
-  awk -f "$here/checkpage.awk" "$1.regions" "$1.html" required.txt || {
-    echo "(pages: $work/$1.pdf)"; exit 1; }
+  awk -v mode=words -f "$here/checkpage.awk" "$1.html" | LC_ALL=C sort -k1,1n -k3,3n >"$1.words"
+  awk -f "$here/checkpage.awk" "$1.regions" "$1.html" "$1.words" required.txt || {
+    echo "(pages: $work/$1.pdf)"; failed=1; }
 }
 
+failed=0
 body $doc >doc.tex || exit 1
 compile doc
 check doc
@@ -241,8 +246,11 @@ case $doc in corpus*|beamer) ;; *)
   while IFS= read -r line; do
     grep -qF -- "$line" doc.txt || { echo "not in the PDF: $line"; missing=1; }
   done <expect.txt
-  [ $missing -eq 0 ] || { echo "(text of the PDF: $work/doc.txt)"; exit 1; }
-  echo "$(wc -l <expect.txt) character sequences read as themselves"
+  if [ $missing -eq 0 ]; then
+    echo "$(wc -l <expect.txt) character sequences read as themselves"
+  else
+    echo "(text of the PDF: $work/doc.txt)"; failed=1
+  fi
 esac
 
 # A language changes nothing in a listing: the same words at the same places
@@ -250,14 +258,14 @@ esac
 case $doc in french|ngerman)
   body article >plain.tex || exit 1
   compile plain
-  pdftotext -bbox plain.pdf plain.html || exit 1
-  grep '<word' doc.html >doc.words
-  grep '<word' plain.html >plain.words
+  check plain
   if ! cmp -s doc.words plain.words; then
     echo "with babel $doc the listings differ from those without:"
     diff plain.words doc.words | head -20
-    exit 1
+    failed=1
+  else
+    echo "$(wc -l <doc.words) words at the same places as without babel"
   fi
-  echo "$(wc -l <doc.words) words at the same places as without babel"
 esac
+[ $failed -eq 0 ] || { echo "FAILED: $doc on $engine"; exit 1; }
 echo "passed: $doc on $engine"
