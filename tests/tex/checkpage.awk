@@ -17,7 +17,8 @@
 #
 # It reports and counts as faults: two words whose boxes overlap, a word
 # that is not wholly on its paper, a word outside every column of its page,
-# and a required word that is missing.  Exit status 1 when there is any.
+# a line number (a number in smaller type, last on its line) nearer to the
+# text before it than half its height, and a required word that is missing.  Exit status 1 when there is any.
 
 function max(a, b) { return a > b ? a : b }
 function min(a, b) { return a < b ? a : b }
@@ -33,6 +34,15 @@ function fault(text) {
 function show(i) {
   return sprintf("\"%s\" (page %d, %.1f..%.1f x %.1f..%.1f bp)",
                  text[i], page[i], x0[i], x1[i], y0[i], y1[i])
+}
+# neighbours(I, J): J on the line of I; for a number I, keeps what is left
+# and right of it
+function neighbours(i, j) {
+  if (text[i] !~ /^[0-9]+$/) return
+  if (x0[j] > x0[i]) right[i] = 1
+  else if (x1[j] <= x0[i] + 0.1 && (!(i in left) || x1[j] > left[i])) {
+    left[i] = x1[j]; lefth[i] = y1[j] - y0[j]
+  }
 }
 function word_text(   t) {
   t = $0; sub(/^.*<word[^>]*>/, "", t); sub(/<\/word>.*$/, "", t)
@@ -88,8 +98,15 @@ END {
       dy = min(y1[i], y1[j]) - max(y0[i], y0[j])
       hmin = min(y1[i] - y0[i], y1[j] - y0[j])
       if (dx > 0.2 * min(1, hmin / 5) && dy > 0.3 * hmin) fault("overlap: " show(i) " and " show(j))
+      if (dy > 0.5 * hmin) { neighbours(i, j); neighbours(j, i) }
     }
   }
+  # A line number is a number in smaller type at the right end of its line:
+  # it keeps at least half its height from the text before it.
+  for (i = 1; i <= n; i++)
+    if ((i in left) && !(i in right) && y1[i] - y0[i] < 0.9 * lefth[i] &&
+        x0[i] - left[i] < 0.5 * (y1[i] - y0[i]))
+      fault(sprintf("line number %.1f bp after its text: %s", x0[i] - left[i], show(i)))
   for (w in needed)
     if (found[w] < needed[w])
       fault(sprintf("missing: \"%s\" found %d times as a word, wanted %d", w, found[w] + 0, needed[w]))

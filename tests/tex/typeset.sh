@@ -19,6 +19,9 @@
 #   ngerman    babel ngerman; likewise
 #   t1         T1 fonts (lmodern)
 #   fontspec   fontspec (lualatex and xelatex only)
+#   natural    twocolumn with the package option natural: instead of the
+#              pages, the log must warn that the listings are too wide,
+#              naming the widest line and by how much
 #   corpus     the real specifications in CORPUS, in one column
 #   corpus2    the same in two columns
 #
@@ -117,9 +120,9 @@ out() { printf '%s\n' "$@"; }
 
 body() {
   case $1 in
-  article|twocolumn|ieeetran|t1|fontspec|french|ngerman)
+  article|twocolumn|ieeetran|t1|fontspec|french|ngerman|natural)
     case $1 in
-      twocolumn) out '\documentclass[twocolumn]{article}' ;;
+      twocolumn|natural) out '\documentclass[twocolumn]{article}' ;;
       ieeetran) out '\documentclass{IEEEtran}' ;;
       *) out '\documentclass{article}' ;;
     esac
@@ -129,7 +132,7 @@ body() {
       french) out '\usepackage[french]{babel}' ;;
       ngerman) out '\usepackage[ngerman]{babel}' ;;
     esac
-    out '\usepackage{morvik}'
+    if [ $1 = natural ]; then out '\usepackage[natural]{morvik}'; else out '\usepackage{morvik}'; fi
     out "$regions"
     out '\pagestyle{empty}'
     out '\begin{document}\morvikcolumns'
@@ -232,6 +235,22 @@ check() {
 failed=0
 body $doc >doc.tex || exit 1
 compile doc
+if [ $doc = natural ]; then
+  # the warnings, one line each; faults.lot line 5 is the widest, with its
+  # number too
+  awk '/^Package morvik Warning/ { if (t != "") print t; t = $0; next }
+       /^\(morvik\)/ && t != "" { sub(/^\(morvik\) */, ""); t = t " " $0; next }
+       { if (t != "") print t; t = "" }' doc.log >warnings.txt
+  cat warnings.txt
+  for listing in 1 2 3 4; do
+    line=157; [ $listing -le 2 ] || line=5
+    grep -Eq "Listing $listing is too wide: its widest line, line $line, is [0-9.]+pt wider than the line width \([0-9.]+pt\)" warnings.txt ||
+      { echo "no warning that names line $line of listing $listing"; failed=1; }
+  done
+  grep -q 'Overfull' doc.log && { echo "overfull boxes besides the warning"; failed=1; }
+  [ $failed -eq 0 ] || exit 1
+  echo "passed: natural on $engine"; exit 0
+fi
 check doc
 
 # The comment of faults.lot reads as its characters.
