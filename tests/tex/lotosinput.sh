@@ -97,7 +97,8 @@ shell-escape)
   ls $copies/*.tmp >/dev/null 2>&1 && fail "temporary files left behind"
   ls ./*.morvik*.tex >/dev/null 2>&1 && fail "copies beside the document"
   if command -v latexmk >/dev/null 2>&1; then
-    printf '%s\n' '$pdf_mode = 1;' '$clean_ext .= " _morvik-%R/*.tex _morvik-%R";' >latexmkrc
+    printf '%s\n' '$pdf_mode = 1;' '$clean_ext .= " _morvik-%R/*.tex";' \
+      '$clean_full_ext .= " _morvik-%R";' >latexmkrc
     latexmk -C doc.tex >latexmk.out 2>&1 || fail "latexmk -C failed"
     [ ! -e $copies ] || fail "latexmk -C left $copies: $(ls $copies)"
     run -shell-escape; status=$?

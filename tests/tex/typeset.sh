@@ -6,7 +6,8 @@
 #
 # DOCUMENT is one of the kinds below, ENGINE pdflatex, lualatex or xelatex.
 # The listings are the example (EXAMPLE) and fixtures/faults.lot, each with
-# and without line numbers (morvik -n); "corpus" and "corpus2" set every
+# and without line numbers (morvik -n), and faults.lot again in a list
+# (but with babel); "corpus" and "corpus2" set every
 # .lot file of the folder CORPUS so instead, and skip when there is none.
 #
 #   article    one column
@@ -110,10 +111,10 @@ regions='\makeatletter
 listings='\lotosfile{example-n.tex}
 Text between.
 \lotosfile{example.tex}
-\lotosfile{faults-n.tex}
 \begin{lotos}
-\input{faults.tex}
-\end{lotos}'
+\input{faults-n.tex}
+\end{lotos}
+\lotosfile{faults.tex}'
 
 # out LINE...: writes each LINE as it is
 out() { printf '%s\n' "$@"; }
@@ -137,6 +138,11 @@ body() {
     out '\pagestyle{empty}'
     out '\begin{document}\morvikcolumns'
     out "$listings"
+    # and in a list, but where babel changes lists (and their reference)
+    case $doc in french|ngerman) ;; *)
+      out '\begin{itemize}\item In a list \lotosfile{faults-n.tex}\end{itemize}'
+      awk 'END { for (i = 1; i <= NR; i++) print i }' "$fixtures/faults.lot" >>required.txt
+    esac
     out '\end{document}' ;;
   beamer)
     out '\documentclass{beamer}'
