@@ -1,12 +1,12 @@
 # Checks the pages of a PDF by the boxes of its words.
 #
 #   pdftotext -bbox doc.pdf doc.html
-#   awk -v mode=words -f checkpage.awk doc.html | sort -k1,1n -k3,3n >doc.words
+#   awk -v mode=words -f checkpage.awk doc.html | sort -k1,1n -k3,3n -k2,2n >doc.words
 #   awk -f checkpage.awk REGIONS doc.html doc.words REQUIRED
 #
 # With mode=words it writes one line per word of pdftotext's output: page,
-# left, top, right, bottom (in PDF points) and the text; sorted by page and
-# top, the checks read them in that order.  Otherwise it reads:
+# left, top, right, bottom (in PDF points) and the text; sorted by page,
+# top and left, the checks read them in that order.  Otherwise it reads:
 # REGIONS: lines "region PAGES LEFT RIGHT", the columns that words may lie
 #   in: PAGES is all, odd, even, a page number N or N+ (from page N on),
 #   LEFT and RIGHT are in TeX points from the left edge of the paper.
@@ -34,15 +34,6 @@ function fault(text) {
 function show(i) {
   return sprintf("\"%s\" (page %d, %.1f..%.1f x %.1f..%.1f bp)",
                  text[i], page[i], x0[i], x1[i], y0[i], y1[i])
-}
-# neighbours(I, J): J on the line of I; for a number I, keeps what is left
-# and right of it
-function neighbours(i, j) {
-  if (text[i] !~ /^[0-9]+$/) return
-  if (x0[j] > x0[i]) right[i] = 1
-  else if (x1[j] <= x0[i] + 0.1 && (!(i in left) || x1[j] > left[i])) {
-    left[i] = x1[j]; lefth[i] = y1[j] - y0[j]
-  }
 }
 function word_text(   t) {
   t = $0; sub(/^.*<word[^>]*>/, "", t); sub(/<\/word>.*$/, "", t)
@@ -72,9 +63,53 @@ file == 3 {
   next
 }
 file == 4 && NF > 0 { needed[$0]++; next }
+# first(L, FROM, X): the first word of line L from word FROM on that
+# begins at X or right of it (words of a line are sorted by left end)
+function first(L, from, x,   lo, hi, mid) {
+  lo = from; hi = lend[L] + 1
+  while (lo < hi) {
+    mid = int((lo + hi) / 2)
+    if (x0[mid] < x) lo = mid + 1; else hi = mid
+  }
+  return lo
+}
+# pair(I, J): fault when the boxes of words I and J overlap; they share
+# more than a sliver in both directions (boxes of neighbouring lines may
+# touch, and a box's height comes from the font, not from the glyphs)
+function pair(i, j,   dx, dy, hmin) {
+  dx = min(x1[i], x1[j]) - max(x0[i], x0[j])
+  dy = min(y1[i], y1[j]) - max(y0[i], y0[j])
+  hmin = min(y1[i] - y0[i], y1[j] - y0[j])
+  if (dx > 0.2 * min(1, hmin / 5) && dy > 0.3 * hmin) fault("overlap: " show(i) " and " show(j))
+}
+# number_gap(I): for a number I in smaller type, last on its line (a line
+# number), fault when it is nearer than half its height to the text before
+function number_gap(i,   h, L, j, left, lefth, dy) {
+  h = y1[i] - y0[i]; left = -1
+  L = line[i]
+  while (L > 1 && lpage[L - 1] == page[i] && ly0[L - 1] > y0[i] - 3 * h) L--
+  for (; L <= nlines && lpage[L] == page[i] && ly0[L] < y1[i]; L++)
+    for (j = lstart[L]; j <= lend[L]; j++) {
+      if (j == i) continue
+      dy = min(y1[i], y1[j]) - max(y0[i], y0[j])
+      if (dy <= 0.5 * min(h, y1[j] - y0[j])) continue
+      if (x0[j] > x0[i]) return
+      if (x1[j] <= x0[i] + 0.1 && x1[j] > left) { left = x1[j]; lefth = y1[j] - y0[j] }
+    }
+  if (left >= 0 && h < 0.9 * lefth && x0[i] - left < 0.5 * h)
+    fault(sprintf("line number %.1f bp after its text: %s", x0[i] - left, show(i)))
+}
 END {
   if (mode == "words") exit 0
   tol = 0.3
+  # lines: runs of words with the same page and top, sorted by left end
+  for (i = 1; i <= n; i++) {
+    if (i == 1 || page[i] != page[i - 1] || y0[i] != y0[i - 1]) {
+      nlines++; lstart[nlines] = i; lpage[nlines] = page[i]; ly0[nlines] = y0[i]; lmaxw[nlines] = 0
+    }
+    line[i] = nlines; lend[nlines] = i
+    lmaxw[nlines] = max(lmaxw[nlines], x1[i] - x0[i])
+  }
   for (i = 1; i <= n; i++) {
     q = page[i]
     # on the paper
@@ -88,25 +123,14 @@ END {
            (rpar[r] ~ /\+$/ && q >= rpar[r] + 0)) && x0[i] >= rl[r] - tol && x1[i] <= rr[r] + tol)
         inside = 1
     if (nreg > 0 && !inside) fault("outside its column: " show(i))
-    # Two boxes overlap when they share more than a sliver in both
-    # directions: boxes of neighbouring lines may touch, and a box's height
-    # comes from the font, not from the glyphs.  The words are sorted by
-    # their tops: only those that begin above the bottom of this one can
-    # overlap it.
-    for (j = i + 1; j <= n && page[j] == q && y0[j] < y1[i]; j++) {
-      dx = min(x1[i], x1[j]) - max(x0[i], x0[j])
-      dy = min(y1[i], y1[j]) - max(y0[i], y0[j])
-      hmin = min(y1[i] - y0[i], y1[j] - y0[j])
-      if (dx > 0.2 * min(1, hmin / 5) && dy > 0.3 * hmin) fault("overlap: " show(i) " and " show(j))
-      if (dy > 0.5 * hmin) { neighbours(i, j); neighbours(j, i) }
+    # overlaps with the words after this one on its line, and on the lines
+    # below that begin above its bottom, as far right as it reaches
+    for (L = line[i]; L <= nlines && lpage[L] == q && ly0[L] < y1[i]; L++) {
+      j = L == line[i] ? i + 1 : first(L, lstart[L], x0[i] - lmaxw[L])
+      for (; j <= lend[L] && x0[j] < x1[i]; j++) pair(i, j)
     }
+    if (text[i] ~ /^[0-9]+$/) number_gap(i)
   }
-  # A line number is a number in smaller type at the right end of its line:
-  # it keeps at least half its height from the text before it.
-  for (i = 1; i <= n; i++)
-    if ((i in left) && !(i in right) && y1[i] - y0[i] < 0.9 * lefth[i] &&
-        x0[i] - left[i] < 0.5 * (y1[i] - y0[i]))
-      fault(sprintf("line number %.1f bp after its text: %s", x0[i] - left[i], show(i)))
   for (w in needed)
     if (found[w] < needed[w])
       fault(sprintf("missing: \"%s\" found %d times as a word, wanted %d", w, found[w] + 0, needed[w]))

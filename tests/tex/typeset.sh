@@ -233,7 +233,7 @@ compile() {
 check() {
   grep '^MORVIK-REGION' "$1.log" | sed 's/^MORVIK-REGION/region/' >"$1.regions"
   pdftotext -bbox "$1.pdf" "$1.html" || exit 1
-  awk -v mode=words -f "$here/checkpage.awk" "$1.html" | LC_ALL=C sort -k1,1n -k3,3n >"$1.words"
+  awk -v mode=words -f "$here/checkpage.awk" "$1.html" | LC_ALL=C sort -k1,1n -k3,3n -k2,2n >"$1.words"
   awk -f "$here/checkpage.awk" "$1.regions" "$1.html" "$1.words" required.txt || {
     echo "(pages: $work/$1.pdf)"; failed=1; }
 }
