@@ -6,9 +6,9 @@
 #
 # DOCUMENT is one of the kinds below, ENGINE pdflatex, lualatex or xelatex.
 # The listings are the example (EXAMPLE) and fixtures/faults.lot, each with
-# and without line numbers (morvik -n), and faults.lot again in a list
-# (but with babel); "corpus" and "corpus2" set every
-# .lot file of the folder CORPUS so instead, and skip when there is none.
+# and without line numbers (morvik -n), and faults.lot again in a list (but
+# with babel, which sets lists otherwise); "corpus" and "corpus2" set every
+# .lot file of the folder CORPUS instead, and skip when there is none.
 #
 #   article    one column
 #   twocolumn  article in two columns
@@ -26,15 +26,16 @@
 #   corpus     the real specifications in CORPUS, in one column
 #   corpus2    the same in two columns
 #
-# Each document is compiled until its log asks for no rerun (at most four
+# Each document is compiled until its log asks for no rerun (at most five
 # times).  The test fails on a LaTeX error, and when checkpage.awk finds two
 # words of a page that overlap, a word off the paper or outside the columns
-# the document writes to its log (MORVIK-REGION lines), or a missing word:
-# every line number of every numbered listing, and the words that follow
-# gaps in faults.lot.  Where the fonts have the glyphs, the comment of
-# faults.lot must also read as its characters (ligatures.expect), but for
-# the straight " in OT1 (pdflatex, but for t1), which has none.  Exit status 77:
-# the engine, pdftotext, the class or the corpus is missing.
+# the document writes to its log (MORVIK-REGION lines), a line number too
+# near its text, or a missing word: every line number of every numbered
+# listing (but in the corpus), and the words that follow gaps in
+# faults.lot.  The comment of faults.lot must also read as its characters
+# (ligatures.expect), but for the straight " in OT1 (pdflatex, but for
+# t1), which has none.  Exit status 77: the engine, pdftotext, the class or
+# the corpus is missing.
 
 set -u
 doc=$1 engine=$2 morvik=$3 latexdir=$4 work=$5 fixtures=$6 example=$7 corpus=${8:-}
@@ -260,7 +261,7 @@ fi
 check doc
 
 # The comment of faults.lot reads as its characters.
-case $doc in corpus*|beamer) ;; *)
+case $doc in corpus*) ;; *)
   pdftotext -enc UTF-8 doc.pdf doc.txt || exit 1
   if [ $engine = pdflatex ] && [ $doc != t1 ]; then
     grep -v '"' "$fixtures/ligatures.expect"  # OT1 has no straight "
