@@ -4,16 +4,21 @@
 #   lotosinput.sh SCENARIO MORVIK LATEXDIR WORKDIR LOT
 #
 # Scenarios:
-#   shell-escape     with -shell-escape: copies appear for protocol.lot (plain and
-#                    numbered), lot/protocol.lot and a name full of shell
-#                    characters, equal to what morvik writes; a copy newer
-#                    than its source is kept, one older is made again, and
-#                    a failed conversion is an error and leaves no copy
+#   shell-escape     with -shell-escape: copies appear in _morvik-doc/ for
+#                    protocol.lot (plain and numbered), lot/protocol.lot,
+#                    lot_protocol.lot (another copy: no two sources share
+#                    one) and a name full of shell characters, equal to
+#                    what morvik writes; a copy newer than its source is
+#                    kept, one older is made again, and a failed conversion
+#                    is an error and leaves no copy; latexmk -C (when
+#                    installed) removes the copies and their folder
 #   no-shell-escape  without shell escape (and with the restricted one that
 #                    TeX installs by default): existing copies are set, a
 #                    stale one with a warning, and morvik is not run
 #   no-copy          without shell escape and without a copy: the document
-#                    fails with the error that says how to convert
+#                    fails with the error that says how to convert, and
+#                    that command, pasted into sh, makes the copy, also for
+#                    a name with spaces
 #   quote            a name with a single quote is refused, nothing is run
 # Exit status 77: pdflatex is missing.
 
@@ -32,6 +37,8 @@ cd "$work" || exit 2
 cp "$lot" protocol.lot && cp "$lot" lot/protocol.lot || exit 2
 odd='a b;`touch pwned`&.lot'
 cp "$lot" "$odd" || exit 2
+printf '(* another source *)\n' >lot_protocol.lot || exit 2
+copies=_morvik-doc
 
 # document BODY... : writes doc.tex that sets each BODY line
 document() {
@@ -74,46 +81,59 @@ is_conversion() {
 case $scenario in
 shell-escape)
   document '\lotosinput{protocol.lot}' '\lotosinput[n]{protocol.lot}' \
-    '\lotosinput{lot/protocol.lot}' "\\lotosinput{$odd}"
+    '\lotosinput{lot/protocol.lot}' '\lotosinput{lot_protocol.lot}' "\\lotosinput{$odd}"
   run -shell-escape; status=$?
   no_errors
-  is_conversion protocol.lot.morvik.tex protocol.lot || fail "wrong protocol.lot.morvik.tex"
-  is_conversion protocol.lot.morvik-n.tex protocol.lot -n ||
-    fail "wrong protocol.lot.morvik-n.tex"
-  is_conversion lot_protocol.lot.morvik.tex lot/protocol.lot ||
-    fail "wrong lot_protocol.lot.morvik.tex"
-  is_conversion "$odd.morvik.tex" "$odd" || fail "wrong copy of '$odd'"
+  is_conversion $copies/protocol.lot.tex protocol.lot || fail "wrong protocol.lot.tex"
+  is_conversion $copies/protocol.lot+n.tex protocol.lot -n || fail "wrong protocol.lot+n.tex"
+  is_conversion $copies/lot_2F_protocol.lot.tex lot/protocol.lot ||
+    fail "wrong copy of lot/protocol.lot"
+  is_conversion $copies/lot_5F_protocol.lot.tex lot_protocol.lot ||
+    fail "wrong copy of lot_protocol.lot"
+  is_conversion $copies/a_20_b_3B__60_touch_20_pwned_60__26_.lot.tex "$odd" ||
+    fail "wrong copy of '$odd'"
+  [ "$(ls $copies | wc -l)" -eq 5 ] || fail "not five copies: $(ls $copies)"
   [ ! -e pwned ] || fail "a shell command in a file name was run"
-  ls ./*.tmp >/dev/null 2>&1 && fail "temporary files left behind"
+  ls $copies/*.tmp >/dev/null 2>&1 && fail "temporary files left behind"
+  ls ./*.morvik*.tex >/dev/null 2>&1 && fail "copies beside the document"
+  if command -v latexmk >/dev/null 2>&1; then
+    printf '%s\n' '$pdf_mode = 1;' '$clean_ext .= " _morvik-%R/*.tex";' \
+      '$clean_full_ext .= " _morvik-%R";' >latexmkrc
+    latexmk -C doc.tex >latexmk.out 2>&1 || fail "latexmk -C failed"
+    [ ! -e $copies ] || fail "latexmk -C left $copies: $(ls $copies)"
+    run -shell-escape; status=$?
+    no_errors
+  fi
 
   # A copy newer than its source is kept.
   document '\lotosinput{protocol.lot}'
-  printf 'keptcopy\\\\\n' >protocol.lot.morvik.tex
+  printf 'keptcopy\\\\\n' >$copies/protocol.lot.tex
   touch -t 202001010000 protocol.lot
-  touch -t 202001010100 protocol.lot.morvik.tex
+  touch -t 202001010100 $copies/protocol.lot.tex
   run -shell-escape; status=$?
   no_errors
-  grep -q keptcopy protocol.lot.morvik.tex || fail "an up-to-date copy was converted again"
+  grep -q keptcopy $copies/protocol.lot.tex || fail "an up-to-date copy was converted again"
   # A copy older than its source is made again.
   touch -t 202001010200 protocol.lot
   run -shell-escape; status=$?
   no_errors
-  is_conversion protocol.lot.morvik.tex protocol.lot || fail "a stale copy was kept"
+  is_conversion $copies/protocol.lot.tex protocol.lot || fail "a stale copy was kept"
   # A failed conversion is an error and leaves no copy behind.
   document '\def\lotosmorvik{false}' '\lotosinput{protocol.lot}'
-  touch -t 202001010100 protocol.lot.morvik.tex
+  touch -t 202001010100 $copies/protocol.lot.tex
   run -shell-escape; status=$?
   [ $status -ne 0 ] || fail "pdflatex succeeded although morvik failed"
   case $(error_text) in
-    *'converting protocol.lot wrote no protocol.lot.morvik.tex'*) ;;
+    *"converting protocol.lot wrote no $copies/protocol.lot.tex"*) ;;
     *) fail "no error about the failed conversion" ;;
   esac
-  [ ! -e protocol.lot.morvik.tex ] || fail "the stale copy is still there"
+  [ ! -e $copies/protocol.lot.tex ] || fail "the stale copy is still there"
   ;;
 
 no-shell-escape)
-  "$morvik" <protocol.lot >protocol.lot.morvik.tex || exit 2
-  "$morvik" -n <protocol.lot >protocol.lot.morvik-n.tex || exit 2
+  mkdir $copies || exit 2
+  "$morvik" <protocol.lot >$copies/protocol.lot.tex || exit 2
+  "$morvik" -n <protocol.lot >$copies/protocol.lot+n.tex || exit 2
   document '\lotosinput{protocol.lot}' '\lotosinput[n]{protocol.lot}'
   for mode in -no-shell-escape -shell-restricted; do
     run $mode; status=$?
@@ -121,13 +141,13 @@ no-shell-escape)
     grep -q 'runsystem' doc.log && fail "$mode: a command was run"
   done
   # A stale copy is set as it is, with a warning.
-  printf 'stalecopy\\\\\n' >protocol.lot.morvik.tex
+  printf 'stalecopy\\\\\n' >$copies/protocol.lot.tex
   touch -t 202001010200 protocol.lot
-  touch -t 202001010100 protocol.lot.morvik.tex
+  touch -t 202001010100 $copies/protocol.lot.tex
   run -no-shell-escape; status=$?
   no_errors
-  grep -q 'protocol.lot.morvik.tex is older than protocol.lot' doc.log || fail "no warning about the stale copy"
-  grep -q stalecopy protocol.lot.morvik.tex || fail "the stale copy was changed"
+  grep -q "$copies/protocol.lot.tex is older than protocol.lot" doc.log || fail "no warning about the stale copy"
+  grep -q stalecopy $copies/protocol.lot.tex || fail "the stale copy was changed"
   ;;
 
 no-copy)
@@ -136,16 +156,27 @@ no-copy)
   [ $status -ne 0 ] || fail "pdflatex succeeded without a converted copy"
   text=$(error_text)
   echo "$text"
-  for want in 'no converted copy protocol.lot.morvik.tex of protocol.lot' \
-              'morvik <protocol.lot >protocol.lot.morvik.tex' '-shell-escape'; do
+  for want in "no converted copy $copies/protocol.lot.tex of protocol.lot" \
+              "mkdir -p '$copies' && morvik <'protocol.lot' >'$copies/protocol.lot.tex'" \
+              '-shell-escape'; do
     case $text in *"$want"*) ;; *) fail "the error does not say: $want" ;; esac
   done
-  document '\lotosinput[n]{protocol.lot}'
+  # The command of the error, pasted into sh, makes the copies, for a name
+  # with spaces and with line numbers too.
+  cp protocol.lot 'my protocol.lot' || exit 2
+  document '\lotosinput[n]{my protocol.lot}' '\lotosinput{protocol.lot}'
+  mkdir -p bin && ln -sf "$morvik" bin/morvik || exit 2
+  for copy in 1 2; do
+    run -no-shell-escape; status=$?
+    [ $status -ne 0 ] || fail "pdflatex succeeded without a converted copy"
+    command=$(sed -n 's/^(morvik) *\(mkdir -p .*\)$/\1/p' doc.log | head -1)
+    echo "pasting: $command"
+    PATH=$PWD/bin:$PATH sh -c "$command" || fail "the command of the error failed: $command"
+  done
   run -no-shell-escape; status=$?
-  case $(error_text) in
-    *'morvik -n <protocol.lot >protocol.lot.morvik-n.tex'*) ;;
-    *) fail "the error for [n] does not say: morvik -n <protocol.lot >protocol.lot.morvik-n.tex" ;;
-  esac
+  no_errors
+  is_conversion "$copies/my_20_protocol.lot+n.tex" 'my protocol.lot' -n ||
+    fail "the pasted command made no right copy of 'my protocol.lot'"
   ;;
 
 quote)
