@@ -8,12 +8,14 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -103,6 +105,22 @@ class Terminal {
   // What appears on the screen until `size` bytes have, or morvik has gone
   // (the master reads EIO once no one holds the slave), or it hangs.
   std::string shown(std::size_t size) { return read_from(master_, size); }
+
+  // Waits until morvik is blocked reading the terminal, as seen in
+  // /proc/PID/syscall (where that cannot be read, there is nothing to wait
+  // for); false when that does not come within the hang time.
+  bool wait_until_reading() const {
+    const std::string path = "/proc/" + std::to_string(pid_) + "/syscall";
+    const std::string reading = std::to_string(SYS_read) + " ";
+    for (int waited = 0; waited < kHangMilliseconds; waited += 5) {
+      std::ifstream in(path);
+      std::string line;
+      if (!std::getline(in, line) || line.empty()) return true;
+      if (line.rfind(reading, 0) == 0) return true;
+      ::usleep(5000);
+    }
+    return false;
+  }
 
   // Hangs the terminal up: the next read on the slave fails.
   void close_master() {
@@ -229,12 +247,15 @@ TEST(Terminal, AMistakeEndsTheRunBeforeAnythingIsTyped) {
 }
 
 // A terminal that goes away while morvik waits for the next line is a read
-// error: it is reported, and the lines converted before it were shown.
+// error: it is reported, and the lines converted before it were shown. The
+// hang-up must come while morvik is in its read: a read that only starts
+// after it finds the terminal hung up, which reads as the end of the input.
 TEST(Terminal, AHangUpIsAReadError) {
   Terminal terminal({});
   ASSERT_TRUE(terminal.started());
   terminal.type(kLines[0].typed);
   EXPECT_EQ(terminal.shown(kLines[0].shown.size()), kLines[0].shown);
+  ASSERT_TRUE(terminal.wait_until_reading()) << "morvik did not go on to read the next line";
   terminal.close_master();
   const auto [err, status] = terminal.finish();
   ASSERT_FALSE(terminal.hung()) << "morvik did not exit after the hang-up";
