@@ -140,9 +140,6 @@ struct Pass {
   bool aligned = true;
 };
 
-// Outside comments, keywords are bold.
-inline bool bold_in(const LayoutState& layout) { return layout.in_comment == 0; }
-
 // Aligns the output for the text at `unwritten`, unless it is aligned.
 inline void align_stretch(Pass& pass) {
   if (pass.aligned) return;
@@ -246,7 +243,7 @@ void convert_common_tokens(Conversion& run) {
     if (p + 1 >= end) break;
     if (const std::uint8_t action = action_at(s, p); (action & kStopHere) == 0) {  // text written as it stands
       pass.aligned = false;
-      p = bold_in(pass.layout) ? pass_plain_text<true>(pass, p, action) : pass_plain_text<false>(pass, p, action);
+      p = keywords_bold(pass.layout) ? pass_plain_text<true>(pass, p, action) : pass_plain_text<false>(pass, p, action);
     }
     // The stops by how often they come: line feeds, gaps, tabs.
     const unsigned char c = s[p];

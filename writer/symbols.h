@@ -81,10 +81,13 @@ inline void write_operator(LayoutState& layout, Output& out, const Token& token,
   advance_columns(layout, token.length);
 }
 
+/// Keywords are bold outside comments, and written as they stand inside.
+inline bool keywords_bold(const LayoutState& layout) { return layout.in_comment == 0; }
+
 /// Handlers: keywords are bold outside comments; operators look the same everywhere.
 inline void handle_keyword(LayoutState& layout, Output& out, const Token& token) {
   align_output(layout, out);
-  if (layout.in_comment != 0) {
+  if (!keywords_bold(layout)) {
     write_escaped(layout, out, token);  // unchanged: keywords are letters only
     return;
   }
