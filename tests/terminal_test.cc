@@ -8,7 +8,6 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -106,17 +105,18 @@ class Terminal {
   // (the master reads EIO once no one holds the slave), or it hangs.
   std::string shown(std::size_t size) { return read_from(master_, size); }
 
-  // Waits until morvik is blocked reading the terminal, as seen in
-  // /proc/PID/syscall (where that cannot be read, there is nothing to wait
-  // for); false when that does not come within the hang time.
+  // Waits until morvik sleeps, as /proc/PID/stat shows it: once its output
+  // has been shown, the only call it can sleep in is the read of the next
+  // line (where that cannot be read, there is nothing to wait for); false
+  // when that does not come within the hang time.
   bool wait_until_reading() const {
-    const std::string path = "/proc/" + std::to_string(pid_) + "/syscall";
-    const std::string reading = std::to_string(SYS_read) + " ";
+    const std::string path = "/proc/" + std::to_string(pid_) + "/stat";
     for (int waited = 0; waited < kHangMilliseconds; waited += 5) {
       std::ifstream in(path);
       std::string line;
-      if (!std::getline(in, line) || line.empty()) return true;
-      if (line.rfind(reading, 0) == 0) return true;
+      if (!std::getline(in, line) || line.rfind(')') == std::string::npos) return true;
+      // The state follows the program name in parentheses.
+      if (line.compare(line.rfind(')'), 3, ") S") == 0) return true;
       ::usleep(5000);
     }
     return false;
