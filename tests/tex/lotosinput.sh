@@ -5,7 +5,8 @@
 #
 # Scenarios:
 #   shell-escape     with -shell-escape: copies appear in _morvik-doc/ for
-#                    protocol.lot (plain and numbered), lot/protocol.lot,
+#                    protocol.lot (plain and numbered, by [n] and by
+#                    [numbers, ...] alike), lot/protocol.lot,
 #                    lot_protocol.lot (another copy: no two sources share
 #                    one) and a name full of shell characters, equal to
 #                    what morvik writes; a copy newer than its source is
@@ -81,6 +82,7 @@ is_conversion() {
 case $scenario in
 shell-escape)
   document '\lotosinput{protocol.lot}' '\lotosinput[n]{protocol.lot}' \
+    '\lotosinput[numbers, lines=2-3, caption=Excerpt]{protocol.lot}' \
     '\lotosinput{lot/protocol.lot}' '\lotosinput{lot_protocol.lot}' "\\lotosinput{$odd}"
   run -shell-escape; status=$?
   no_errors
