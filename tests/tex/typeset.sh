@@ -27,7 +27,8 @@
 #              begins inside a comment sets it as comment text (a hyphen
 #              stays a hyphen, a minus outside the comment a minus), with
 #              the true line numbers and no line outside the range; FIRST-,
-#              -LAST, and the numbers hidden (numbers=false)
+#              -LAST, the numbers hidden (numbers=false) and numbers given
+#              to a fragment made without -n (numbers)
 #   caption    captions with hyperref: the caption of a listing that breaks
 #              across pages, and of one begun at the foot of a page, is on
 #              the page of its first lines, just above them; \ref and
@@ -215,7 +216,7 @@ body() {
     out '\documentclass{article}' '\usepackage{morvik}' "$regions" '\pagestyle{empty}'
     out '\begin{document}\morvikcolumns'
     out '\lotosfile[lines=5-9]{excerpt-n.tex}' '\lotosfile[lines=-2]{excerpt-n.tex}'
-    out '\begin{lotos}[lines=8-]' '\input{excerpt-n.tex}' '\end{lotos}'
+    out '\begin{lotos}[lines=8-, numbers]' '\input{excerpt.tex}' '\end{lotos}'
     out '\lotosfile[lines=5-9, numbers=false]{excerpt-n.tex}'
     out '\end{document}'
     # the numbers of lines 5 to 9, 1 and 2, and 8 to 10, and no other
