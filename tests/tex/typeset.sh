@@ -48,7 +48,8 @@
 # listing (but in the corpus), and the words that follow gaps in
 # faults.lot.  The comment of faults.lot must also read as its characters
 # (ligatures.expect), but for the straight " in OT1 (pdflatex, but for
-# t1), which has none.  Exit status 77: the engine, pdftotext, the class or
+# t1), which has none.  Exit status 77: the engine, pdftotext (pdffonts for
+# options), the class, hyperref (for caption) or
 # the corpus is missing.
 
 set -u
