@@ -13,12 +13,16 @@
 # doc.html: for the size of each page.
 # doc.words: the words, sorted.
 # REQUIRED: words that must each be found, as a word of their own, at least
-#   as many times as they are listed (line numbers, words after a gap).
+#   as many times as they are listed (line numbers, words after a gap); a
+#   word listed as =WORD exactly as many times as it is listed so, and one
+#   listed as !WORD never.
 #
 # It reports and counts as faults: two words whose boxes overlap, a word
 # that is not wholly on its paper, a word outside every column of its page,
 # a line number (a number in smaller type, last on its line) nearer to the
-# text before it than half its height, and a required word that is missing.  Exit status 1 when there is any.
+# text before it than half its height, a required word that is missing,
+# and a word found more or less often than it is listed with = or !.  Exit
+# status 1 when there is any.
 
 function max(a, b) { return a > b ? a : b }
 function min(a, b) { return a < b ? a : b }
@@ -62,6 +66,8 @@ file == 3 {
   found[t]++
   next
 }
+file == 4 && /^=/ { exact[substr($0, 2)]++; next }
+file == 4 && /^!/ { exact[substr($0, 2)] += 0; next }
 file == 4 && NF > 0 { needed[$0]++; next }
 # first(L, FROM, X): the first word of line L from word FROM on that
 # begins at X or right of it (words of a line are sorted by left end)
@@ -134,6 +140,9 @@ END {
   for (w in needed)
     if (found[w] < needed[w])
       fault(sprintf("missing: \"%s\" found %d times as a word, wanted %d", w, found[w] + 0, needed[w]))
+  for (w in exact)
+    if (found[w] + 0 != exact[w])
+      fault(sprintf("\"%s\" found %d times as a word, wanted exactly %d", w, found[w] + 0, exact[w]))
   printf "%d words on %d pages checked, %d regions, %d faults\n", n, p, nreg, faults
   if (n == 0) { print "no words found"; exit 1 }
   exit faults > 0

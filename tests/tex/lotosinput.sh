@@ -5,13 +5,16 @@
 #
 # Scenarios:
 #   shell-escape     with -shell-escape: copies appear in _morvik-doc/ for
-#                    protocol.lot (plain and numbered), lot/protocol.lot,
+#                    protocol.lot (plain and numbered, by [n] and by
+#                    [numbers, ...] alike), lot/protocol.lot,
 #                    lot_protocol.lot (another copy: no two sources share
 #                    one) and a name full of shell characters, equal to
 #                    what morvik writes; a copy newer than its source is
 #                    kept, one older is made again, and a failed conversion
-#                    is an error and leaves no copy; latexmk -C (when
-#                    installed) removes the copies and their folder
+#                    is an error and leaves no copy; latexmk (when
+#                    installed), with the README's latexmkrc, builds the
+#                    document, and latexmk -C removes the copies and their
+#                    folder but no source
 #   no-shell-escape  without shell escape (and with the restricted one that
 #                    TeX installs by default): existing copies are set, a
 #                    stale one with a warning, and morvik is not run
@@ -81,6 +84,7 @@ is_conversion() {
 case $scenario in
 shell-escape)
   document '\lotosinput{protocol.lot}' '\lotosinput[n]{protocol.lot}' \
+    '\lotosinput[numbers, lines=2-3, caption=Excerpt]{protocol.lot}' \
     '\lotosinput{lot/protocol.lot}' '\lotosinput{lot_protocol.lot}' "\\lotosinput{$odd}"
   run -shell-escape; status=$?
   no_errors
@@ -97,10 +101,17 @@ shell-escape)
   ls $copies/*.tmp >/dev/null 2>&1 && fail "temporary files left behind"
   ls ./*.morvik*.tex >/dev/null 2>&1 && fail "copies beside the document"
   if command -v latexmk >/dev/null 2>&1; then
-    printf '%s\n' '$pdf_mode = 1;' '$clean_ext .= " _morvik-%R/*.tex";' \
-      '$clean_full_ext .= " _morvik-%R";' >latexmkrc
-    latexmk -C doc.tex >latexmk.out 2>&1 || fail "latexmk -C failed"
+    # the README's recipe: latexmk builds the named document, and -C
+    # removes the copies and their folder, but no source
+    printf '%s\n' "@default_files = ('doc.tex');" '$pdf_mode = 1;' \
+      "\$pdflatex = 'max_print_line=10000 TEXINPUTS=$latexdir: pdflatex -shell-escape %O %S';" \
+      "\$clean_ext .= ' llo _morvik-%R/*.tex';" "\$clean_full_ext .= ' _morvik-%R';" >latexmkrc
+    rm -rf $copies
+    latexmk </dev/null >latexmk.out 2>&1 || { tail -20 latexmk.out; fail "latexmk failed"; }
+    is_conversion $copies/protocol.lot.tex protocol.lot || fail "latexmk made no copy"
+    latexmk -C </dev/null >>latexmk.out 2>&1 || fail "latexmk -C failed"
     [ ! -e $copies ] || fail "latexmk -C left $copies: $(ls $copies)"
+    [ -f protocol.lot ] && [ -f lot/protocol.lot ] || fail "latexmk -C removed a source"
     run -shell-escape; status=$?
     no_errors
   fi

@@ -23,6 +23,20 @@
 #   natural    twocolumn with the package option natural: instead of the
 #              pages, the log must warn that the listings are too wide,
 #              naming the widest line and by how much
+#   excerpt    lines= of fixtures/excerpt.lot, with -n: an excerpt that
+#              begins inside a comment sets it as comment text (a hyphen
+#              stays a hyphen, a minus outside the comment a minus), with
+#              the true line numbers and no line outside the range; FIRST-,
+#              -LAST, the numbers hidden (numbers=false) and numbers given
+#              to a fragment made without -n (numbers)
+#   caption    captions with hyperref: the caption of a listing that breaks
+#              across pages, and of one begun at the foot of a page, is on
+#              the page of its first lines, just above them; \ref and
+#              \listoflotos give its number and page, the label its anchor
+#   options    numbers on the left in the margin (\lotossetup), numbersep,
+#              numberstyle, numbers hidden, font, keywordfont, a float
+#   unknown    an unknown option: instead of the pages, the error must name
+#              it and the options there are
 #   corpus     the real specifications in CORPUS, in one column
 #   corpus2    the same in two columns
 #
@@ -34,7 +48,8 @@
 # listing (but in the corpus), and the words that follow gaps in
 # faults.lot.  The comment of faults.lot must also read as its characters
 # (ligatures.expect), but for the straight " in OT1 (pdflatex, but for
-# t1), which has none.  Exit status 77: the engine, pdftotext, the class or
+# t1), which has none.  Exit status 77: the engine, pdftotext (pdffonts for
+# options), the class, hyperref (for caption) or
 # the corpus is missing.
 
 set -u
@@ -56,6 +71,8 @@ case $doc in
   t1) kpsewhich lmodern.sty >/dev/null || skip "lmodern not found" ;;
   fontspec) [ $engine != pdflatex ] || skip "fontspec needs lualatex or xelatex"
             kpsewhich fontspec.sty >/dev/null || skip "fontspec not found" ;;
+  caption) kpsewhich hyperref.sty >/dev/null || skip "hyperref not found" ;;
+  options) command -v pdffonts >/dev/null 2>&1 || skip "pdffonts not found" ;;
   corpus*) [ -n "$corpus" ] && ls "$corpus"/*.lot >/dev/null 2>&1 || skip "no corpus in '$corpus'"
           corpus=$(absolute "$corpus") ;;
 esac
@@ -72,13 +89,20 @@ convert() {
     awk 'END { for (i = 1; i <= NR; i++) print i }' "$2" >>required.txt
   fi
 }
-case $doc in corpus*) ;; *)
+case $doc in corpus*) ;; excerpt|options|unknown)
+  "$morvik" -n <"$fixtures/excerpt.lot" >excerpt-n.tex &&
+    "$morvik" <"$fixtures/excerpt.lot" >excerpt.tex &&
+    "$morvik" -n <"$fixtures/faults.lot" >faults-n.tex &&
+    "$morvik" <"$fixtures/faults.lot" >faults.tex || { echo "morvik failed"; exit 1; } ;;
+*)
   convert example "$example"
   convert example-n "$example" -n
   convert faults "$fixtures/faults.lot"
   convert faults-n "$fixtures/faults.lot" -n
-  # the words after gaps, in both listings of faults.lot that every document sets
-  for w in pastone pasttwo pastthree pastfour; do echo $w; echo $w; done >>required.txt
+  # the words after gaps, in both listings of faults.lot that every document
+  # but caption sets
+  [ $doc = caption ] ||
+    for w in pastone pasttwo pastthree pastfour; do echo $w; echo $w; done >>required.txt
 esac
 
 # The regions of the page that words may lie in, written to the log.
@@ -189,6 +213,44 @@ body() {
     out '\end{tabular}'
     out '\newpage\lotosfile{example-n.tex}\lotosfile{example.tex}'
     out '\end{document}' ;;
+  excerpt)
+    out '\documentclass{article}' '\usepackage{morvik}' "$regions" '\pagestyle{empty}'
+    out '\begin{document}\morvikcolumns'
+    out '\lotosfile[lines=5-9]{excerpt-n.tex}' '\lotosfile[lines=-2]{excerpt-n.tex}'
+    out '\begin{lotos}[lines=8-, numbers]' '\input{excerpt.tex}' '\end{lotos}'
+    out '\lotosfile[lines=5-9, numbers=false]{excerpt-n.tex}'
+    out '\end{document}'
+    # the numbers of lines 5 to 9, 1 and 2, and 8 to 10, and no other
+    printf '=%s\n' 1 2 5 6 7 8 8 9 9 10 >>required.txt
+    printf '!%s\n' 3 4 hiddenabove openingline well−known x−y >>required.txt
+    # lines 5 to 7 of the first and the last listing: hyphens in the
+    # comment, a minus sign outside
+    for w in well-known x-y - −; do echo "$w"; echo "$w"; done >>required.txt ;;
+  caption)
+    out '\documentclass{article}' '\usepackage{morvik}' '\usepackage{hyperref}' "$regions"
+    out '\pagestyle{empty}\flushbottom'
+    out '\begin{document}\morvikcolumns'
+    out '\listoflotos'
+    out 'See listing \ref{lst:window} and listing \ref{lst:keep}.'
+    out '\lotosfile[caption={Windowcaption}, label=lst:window]{example-n.tex}'
+    out '\newpage\vspace*{\dimexpr\textheight-3\baselineskip\relax}'
+    out '\lotosfile[caption={[Keepentry]Keepcaption}, label=lst:keep]{faults-n.tex}'
+    out '\end{document}' ;;
+  options)
+    out '\documentclass{article}' '\usepackage{morvik}' "$regions" '\pagestyle{empty}'
+    out '\lotossetup{numberside=left, numbersep=12pt}'
+    out '\begin{document}\morvikcolumns\morvikregion o{-3em}{0pt}'
+    out '\lotosfile[font=\scriptsize]{faults-n.tex}'
+    out '\lotosfile[numberside=right, numberstyle=\sffamily\tiny]{faults-n.tex}'
+    out '\begin{lotos}[numbers=false]' '\input{faults-n.tex}' '\end{lotos}'
+    out '\lotosfile[font=\tiny, keywordfont=\itshape]{faults.tex}'
+    out 'Floatanchor \lotosfile[float=t, caption=Floatcaption]{excerpt.tex}'
+    out '\end{document}'
+    # the numbers of the first two listings, none of the others
+    for i in 1 2 3 4 5 6 7 8 9 10 11 12; do echo "=$i"; echo "=$i"; done >>required.txt ;;
+  unknown)
+    out '\documentclass{article}' '\usepackage{morvik}' '\begin{document}'
+    out '\lotosfile[lines=2-3, colour=red]{faults.tex}' '\end{document}' ;;
   corpus|corpus2)
     if [ $1 = corpus2 ]; then out '\documentclass[twocolumn]{article}'
     else out '\documentclass{article}'; fi
@@ -241,6 +303,19 @@ check() {
 
 failed=0
 body $doc >doc.tex || exit 1
+if [ $doc = unknown ]; then
+  max_print_line=10000 TEXINPUTS="$latexdir:" $engine -interaction=nonstopmode -halt-on-error doc.tex \
+    </dev/null >doc.stdout 2>&1 && { echo "an unknown option was accepted"; exit 1; }
+  text=$(awk '/^! Package morvik Error:/ { t = $0; next }
+              /^\(morvik\)/ && t != "" { sub(/^\(morvik\) */, ""); t = t " " $0; next }
+              t != "" { print t; t = "" }' doc.log)
+  echo "$text"
+  case $text in
+    *"\\lotosfile: unknown option 'colour'. The options are: caption, fit, float,"*"numberstyle and tabgap."*)
+      echo "passed: unknown on $engine"; exit 0 ;;
+  esac
+  echo "FAILED: no error that names the option and the options there are"; exit 1
+fi
 compile doc
 if [ $doc = natural ]; then
   # the warnings, one line each; faults.lot line 5 is the widest, with its
@@ -260,8 +335,63 @@ if [ $doc = natural ]; then
 fi
 check doc
 
+# words LIST: the lines of doc.words whose text is one of LIST
+words() { awk -v list=" $* " '{ t = $0; sub(/^[^ ]* [^ ]* [^ ]* [^ ]* [^ ]* /, "", t) } index(list, " " t " ")' doc.words; }
+case $doc in
+caption)
+  pdftotext -enc UTF-8 doc.pdf doc.txt || exit 1
+  grep -q 'See listing 1 and listing 2\.' doc.txt || { echo "no resolved \\ref in the text"; failed=1; }
+  grep -q 'Listing 2: Keepcaption' doc.txt || { echo "no caption 'Listing 2: Keepcaption'"; failed=1; }
+  # the caption is on the page of the first two lines, above them: the
+  # first numbers after it there are 1 and 2 (but for the 80 of faults.lot)
+  for c in Windowcaption Keepcaption; do
+    b=$(awk -v w=$c '{ t = $0; sub(/^[^ ]* [^ ]* [^ ]* [^ ]* [^ ]* /, "", t) }
+      t == w { at = NR; p = $1; n = 0; s = "" }
+      at && NR > at && $1 == p && t ~ /^[0-9]+$/ && t != 80 && n++ < 2 { s = s " " t }
+      END { print s }' doc.words)
+    [ "$b" = " 1 2" ] || { echo "the first numbers after $c on its page are not 1 and 2:$b"; failed=1; }
+  done
+  # \listoflotos gives the page of each caption (its last word)
+  for pair in Windowcaption:Windowcaption Keepentry:Keepcaption; do
+    entry=${pair%:*} caption=${pair#*:}
+    cpage=$(words $caption | tail -1 | cut -d' ' -f1)
+    listed=$(awk -v w=$entry '{ t = $0; sub(/^[^ ]* [^ ]* [^ ]* [^ ]* [^ ]* /, "", t) }
+      t == w && !p { p = $1; y = $3 } p && $1 == p && $3 == y { last = t } END { print last }' doc.words)
+    [ -n "$cpage" ] && [ "$listed" = "$cpage" ] ||
+      { echo "\\listoflotos gives page '$listed' for $caption, on page '$cpage'"; failed=1; }
+  done
+  # the listing with the caption breaks across pages
+  last=$(words 238 | tail -1 | cut -d' ' -f1)
+  [ "${last:-0}" -gt "$(words Windowcaption | tail -1 | cut -d' ' -f1)" ] ||
+    { echo "the captioned listing does not break across pages"; failed=1; }
+  # hyperref: the labels have anchors, and every link has its target
+  grep -q 'newlabel{lst:keep}{{2}{[0-9]*}{Keepentry}{lotos\.[0-9]*}' doc.aux ||
+    { echo "no anchor for lst:keep in doc.aux"; failed=1; }
+  grep -Eiq 'warning.*(dest|destination|anchor)' doc.log &&
+    { echo "hyperref destinations missing:"; grep -Ei 'warning.*(dest|destination|anchor)' doc.log; failed=1; } ;;
+options)
+  left=$(awk 'NR == 1 { print $3; exit }' doc.regions)
+  # numbers on the left: all of the first listing (small enough not to be
+  # scaled), at least numbersep (12pt) from the text
+  words 1 2 3 4 5 6 7 8 9 10 11 12 | awk -v left="$left" '
+    { n++ } $4 < left * 72 / 72.27 { l++; if (left * 72 / 72.27 - $4 < 11.9) near++ }
+    END { if (l != 12 || near) { printf "%d numbers left of the text, %d too near it\n", l, near; exit 1 } }' ||
+    failed=1
+  # font=\tiny: the fourth listing is smaller
+  words pastone | awk '{ h = $5 - $3; if (NR == 1 || h < min) min = h; if (h > max) max = h }
+    END { if (!(min < 0.75 * max)) { print "font=\\tiny has not made a listing smaller"; exit 1 } }' || failed=1
+  # keywordfont=\itshape, numberstyle=\sffamily
+  pdffonts doc.pdf >fonts.txt || exit 1
+  grep -Eiq 'cmti|italic' fonts.txt || { echo "no italic keywords"; failed=1; }
+  grep -Eiq 'cmss|sans' fonts.txt || { echo "no sans-serif numbers"; failed=1; }
+  # the float is at the top of its page
+  fp=$(words Floatcaption | cut -d' ' -f1,3)
+  awk -v p="${fp% *}" -v y="${fp#* }" '$1 == p && $3 < y - 1 { print "above the float:", $0; bad = 1 } END { exit bad }' doc.words ||
+    failed=1 ;;
+esac
+
 # The comment of faults.lot reads as its characters.
-case $doc in corpus*) ;; *)
+case $doc in corpus*|excerpt|caption|options) ;; *)
   pdftotext -enc UTF-8 doc.pdf doc.txt || exit 1
   if [ $engine = pdflatex ] && [ $doc != t1 ]; then
     grep -v '"' "$fixtures/ligatures.expect"  # OT1 has no straight "
