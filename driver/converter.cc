@@ -1,8 +1,8 @@
 #include "driver/converter.h"
 
 #include <array>
-#include <initializer_list>
 #include <cstdio>
+#include <initializer_list>
 #include <string_view>
 
 #include "driver/shortcut.h"
@@ -13,7 +13,6 @@
 #include "writer/symbols.h"
 
 namespace morvik {
-
 namespace {
 
 constexpr std::string_view kUsage = "usage: morvik [-n] <input.lot >output.tex\n";
