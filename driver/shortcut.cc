@@ -61,13 +61,15 @@ static_assert(!is_letter_or_digit(static_cast<unsigned char>(kEndMarker)));
 // of text tokens that are written as they stand: kPass when nothing;
 // kStopHere when the loop below must look at it (its token is not plain
 // text, or is longer than one byte, or it is a line feed, which also stops
-// the scan at the end marker after the buffered text); kBeforeIdentifier
-// when a one-byte token ends there and an identifier that may be a keyword
-// begins after it.
+// the scan at the end marker after the buffered text); kMaybeKeyword when
+// the two bytes begin some keyword. That is a keyword only at the start of
+// an identifier, which the loop tells by the byte before: marking every
+// such pair, inside identifiers too, stops the scan far less often than
+// marking every identifier that begins with a keyword's first letter.
 enum PairAction : std::uint8_t {
   kPass = 0,
   kStopHere = 1,
-  kBeforeIdentifier = 2,
+  kMaybeKeyword = 2,
 };
 
 // Not an action: the other six bits of a pair's entry are the keyword
@@ -80,6 +82,7 @@ constexpr std::array<std::uint8_t, 65536> kPairAction = [] {
   std::array<std::uint8_t, 65536> t{};
   for (std::size_t c = 0; c < 256; ++c) {
     for (std::size_t n = 0; n < 256; ++n) {
+      const std::size_t pair = pair_index(c, n);
       std::uint8_t action = kPass;
       switch (kClass[c]) {
         case kLetterOrDigit:  // letters and digits are passed one by one: only an underscore stops them
@@ -89,8 +92,7 @@ constexpr std::array<std::uint8_t, 65536> kPairAction = [] {
           break;
         default: action = kStopHere;
       }
-      if (action == kPass && kClass[c] != kLetterOrDigit && kBeginsKeyword[n]) action = kBeforeIdentifier;
-      const std::size_t pair = pair_index(c, n);
+      if (action == kPass && kKeywordPrefixes.id[pair] != 0) action = kMaybeKeyword;
       t[pair] = static_cast<std::uint8_t>(action | kKeywordPrefixes.id[pair] << kPrefixShift);
     }
   }
@@ -184,7 +186,7 @@ inline std::size_t pass_plain_text(Pass& pass, std::size_t p, std::uint8_t actio
   for (;;) {
     // p starts a token, of the given action: when it is an identifier that
     // may be a keyword, it is compared with the keywords of its first two
-    // bytes.
+    // bytes. When it is none, the scan goes on inside it.
     if (const unsigned id = action >> kPrefixShift; id != 0) {
       if (const std::size_t q = keyword_end(pass, p, id); q != 0) {
         write_stretch(pass, p);
@@ -192,12 +194,20 @@ inline std::size_t pass_plain_text(Pass& pass, std::size_t p, std::uint8_t actio
         put_bold_keyword(pass.out, pass.text + p, q - p);
         advance_columns(pass.layout, q - p);
         pass.unwritten = p = q;
+      } else {
+        ++p;
       }
     }
-    p = skip_plain<kStopHere | kBeforeIdentifier>(s, p);
-    if (action_at(s, p) & kStopHere) return p;
-    ++p;  // a one-byte token before an identifier that may be a keyword
-    action = action_at(s, p);
+    // The pairs that begin a keyword stop the scan inside identifiers too;
+    // after a letter or digit, the pair is no token start. The scan never
+    // stops for one at its first byte, so there is a byte before it.
+    for (;;) {
+      p = skip_plain<kStopHere | kMaybeKeyword>(s, p);
+      action = action_at(s, p);
+      if (action & kStopHere) return p;
+      if (!kIsLetterOrDigit[s[p - 1]]) break;
+      ++p;
+    }
   }
 }
 

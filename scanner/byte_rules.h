@@ -198,13 +198,6 @@ inline constexpr KeywordPrefixes kKeywordPrefixes = [] {
   return t;
 }();
 
-/// The bytes that some keyword begins with.
-inline constexpr std::array<bool, 256> kBeginsKeyword = [] {
-  std::array<bool, 256> t{};
-  for (std::string_view k : kKeywords) t[byte_of(k[0])] = true;
-  return t;
-}();
-
 /// The keywords that may begin at `s`, from the prefix number of its first
 /// two bytes.
 inline const std::array<KeywordCandidate, kMostCandidates + 1>& keyword_candidates(unsigned id) {
