@@ -113,6 +113,9 @@ TEST(Writer, KeywordsAndOperators) {
       {"    process\n", R"(\hspace{2.0em}{\bf process}\\)" "\n"},
       {"accept Accept EndProc accepted ACCEPT Endproc i i1\n",
        R"({\bf accept} {\bf Accept} {\bf EndProc} accepted ACCEPT Endproc {\bf i} i1\\)" "\n"},
+      // keyword spellings inside identifiers, and keywords right after other tokens
+      {"this xin 1in a1is Xofsort isin ini stopi i,in(is)\n",
+       R"(this xin 1in a1is Xofsort isin ini stopi {\bf i},{\bf in}({\bf is})\\)" "\n"},
       {":= => >> [> || ||| ]| |[ [] -> _\n",
        R"({\bec} {\imp} {\ena} {\dis} $||$ $|||$ $]|$ $|[$ {\cho} {\map} \_\,\\)" "\n"},
       {"x ! ( ) , : ; = ? [ ]\n", R"(x ! ( ) , : ; = ? [ ]\\)" "\n"},
