@@ -149,12 +149,35 @@ inline void align_stretch(Pass& pass) {
   pass.aligned = true;
 }
 
+// Writes the stretch from `unwritten` to p, whose output passes the limit
+// of a line, with the breaks that the token loop would make: before the
+// first token where the line has grown past the limit, unless it begins with
+// a blank. Inside a stretch only identifiers are longer than one byte.
+[[gnu::cold, gnu::noinline]] void write_long_stretch(Pass& pass, std::size_t p) {
+  std::size_t from = pass.unwritten;
+  for (std::size_t k = from; k < p; ++k) {
+    const bool token_start = k == from || !(kIsLetterOrDigit[pass.s[k - 1]] && kIsLetterOrDigit[pass.s[k]]);
+    if (!token_start || pass.out.line_room() >= static_cast<std::ptrdiff_t>(k - from)) continue;
+    pass.out.put({pass.text + from, k - from});
+    pass.out.keep_line_short(pass.text[k]);
+    from = k;
+  }
+  pass.out.put({pass.text + from, p - from});
+}
+
 // Writes the stretch up to p as it stands and moves both columns past it.
 inline void write_stretch(Pass& pass, std::size_t p) {
   if (p == pass.unwritten) return;  // often so, after a keyword or other token
   align_stretch(pass);
-  pass.out.put_padded(pass.text + pass.unwritten, p - pass.unwritten);
-  advance_columns(pass.layout, p - pass.unwritten);
+  const std::size_t length = p - pass.unwritten;
+  pass.out.put_padded(pass.text + pass.unwritten, length);
+  // The stretch is still in the buffer, as it is shorter than the buffer:
+  // a line it made long is written again with its break.
+  if (pass.out.line_room() < 0) [[unlikely]] {
+    pass.out.next -= length;
+    write_long_stretch(pass, p);
+  }
+  advance_columns(pass.layout, length);
   pass.unwritten = p;
 }
 
@@ -191,6 +214,7 @@ inline std::size_t pass_plain_text(Pass& pass, std::size_t p, std::uint8_t actio
       if (const std::size_t q = keyword_end(pass, p, id); q != 0) {
         write_stretch(pass, p);
         align_stretch(pass);
+        pass.out.keep_line_short(pass.text[p]);
         put_bold_keyword(pass.out, pass.text + p, q - p);
         advance_columns(pass.layout, q - p);
         pass.unwritten = p = q;

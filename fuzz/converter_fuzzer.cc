@@ -7,6 +7,8 @@
 //    input into blocks, on reading a line at a time as from a terminal, on
 //    line-buffered output, or on the converter's shortcut through plain text
 //    (the same as handling every token on its own);
+//  - the output is well-formed UTF-8: a byte that is not part of a
+//    well-formed sequence is shown by its value, as markup;
 //  - the output decodes back to the input's text (latex_decoder.h), blanks
 //    aside, so that each input line feed gives exactly one line end and no
 //    text is lost, with keywords bold and hyphens minus signs just where
@@ -25,9 +27,11 @@
 // The first bytes of a fuzz input say how it is run; the rest is the text.
 //   byte 0  flags: bit 0 numbered lines, bit 1 read a line at a time (a
 //           terminal), bit 2 line-buffered output, bit 3 a read error where
-//           the input would end
+//           the input would end; bits 6 and 7, when not both 0, make output
+//           lines longer than a few dozen bytes be broken as long ones are
 //   byte 1  its low 3 bits: how many block-size bytes follow; with none,
-//           every read delivers a single byte
+//           every read delivers a single byte; the other 5 bits add to the
+//           limit of a line
 //   then    the block sizes, used in turn: a byte b below 0xf0 stands for
 //           b + 1 bytes, one from 0xf0 up for 256 << (b - 0xf0)
 // ASCII digits make readable flags: "10process P ..." is numbered and read a
@@ -84,6 +88,7 @@ struct Options {
   bool interactive = false;
   bool line_buffered = false;
   bool read_error = false;
+  std::ptrdiff_t line_limit = kLongLine;  // the longest output line without a break
   std::vector<std::size_t> block_sizes;  // empty: single bytes
 };
 
@@ -99,7 +104,9 @@ Options parse_options(const std::uint8_t*& data, std::size_t& size) {
   o.interactive = (flags & 2) != 0;
   o.line_buffered = (flags & 4) != 0;
   o.read_error = (flags & 8) != 0;
-  for (int n = next() & 7; n > 0; --n) {
+  const std::uint8_t second = next();
+  if ((flags >> 6) != 0) o.line_limit = 8 * (flags >> 6) + (second >> 3);
+  for (int n = second & 7; n > 0; --n) {
     const std::uint8_t b = next();
     o.block_sizes.push_back(b < 0xf0 ? std::size_t{b} + 1 : std::size_t{256} << (b - 0xf0));
   }
@@ -117,7 +124,7 @@ struct Fatal : std::runtime_error {
 
 struct Sink {
   std::string written;
-  std::size_t line_feeds = 0;
+  std::size_t line_feeds = 0;  // of line ends
   bool check_line_buffering = false;
 };
 
@@ -129,7 +136,11 @@ bool write_to_sink(void* context, const char* data, std::size_t size) {
     // Each line end is passed on as soon as it is written, so a block holds
     // at most one line feed, as its last byte.
     if (sink.check_line_buffering && line_feed + 1 != size) violated("line-buffered output held a line feed back");
-    for (char c : block) sink.line_feeds += c == '\n';
+    // Line ends, not the breaks of long lines ("%" and a line feed).
+    for (std::size_t i = 0; i < size; ++i) {
+      const char before = i > 0 ? block[i - 1] : sink.written.empty() ? '\0' : sink.written.back();
+      sink.line_feeds += block[i] == '\n' && before != '%';
+    }
   }
   sink.written += block;
   return true;
@@ -205,6 +216,7 @@ Outcome convert(std::string_view text, const Options& o, bool varied,
   Conversion run;
   start_run(run, {read_from_source, &source, varied && o.interactive}, {write_to_sink, &sink, varied && o.line_buffered},
             o.numbered);
+  set_output_line_limit(o.line_limit);
   Outcome r;
   try {
     converter(run);
@@ -231,6 +243,53 @@ struct ModelToken {
 bool is_letter_or_digit(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 bool is_symbol(int c) {
   return c > 0 && std::string_view("#%&*+,-./<=>@\\^{}~").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+// The well-formed UTF-8 sequences as Unicode lists them: the lead bytes of
+// each row, the range of the byte after the lead, and the length; the bytes
+// after that lie from 0x80 to 0xBF.
+struct Utf8Row {
+  int lead_low, lead_high, second_low, second_high;
+  std::size_t length;
+};
+constexpr Utf8Row kUtf8Rows[] = {
+    {0xC2, 0xDF, 0x80, 0xBF, 2}, {0xE0, 0xE0, 0xA0, 0xBF, 3}, {0xE1, 0xEC, 0x80, 0xBF, 3},
+    {0xED, 0xED, 0x80, 0x9F, 3}, {0xEE, 0xEF, 0x80, 0xBF, 3}, {0xF0, 0xF0, 0x90, 0xBF, 4},
+    {0xF1, 0xF3, 0x80, 0xBF, 4}, {0xF4, 0xF4, 0x80, 0x8F, 4},
+};
+
+const Utf8Row* utf8_row(int lead) {
+  for (const Utf8Row& row : kUtf8Rows) {
+    if (lead >= row.lead_low && lead <= row.lead_high) return &row;
+  }
+  return nullptr;
+}
+
+// How many bytes of the sequence at p of `s` are in their ranges, up to the
+// first that is not.
+std::size_t utf8_bytes_in_range(const Utf8Row& row, std::string_view s, std::size_t p) {
+  std::size_t i = 1;
+  for (; i < row.length && p + i < s.size(); ++i) {
+    const int b = static_cast<unsigned char>(s[p + i]);
+    const bool in_range = i == 1 ? b >= row.second_low && b <= row.second_high : b >= 0x80 && b <= 0xBF;
+    if (!in_range) break;
+  }
+  return i;
+}
+
+// Where `s` is first not well-formed UTF-8, or its size.
+std::size_t first_ill_formed(std::string_view s) {
+  for (std::size_t p = 0; p < s.size();) {
+    const int c = static_cast<unsigned char>(s[p]);
+    if (c < 0x80) {
+      ++p;
+      continue;
+    }
+    const Utf8Row* row = utf8_row(c);
+    if (row == nullptr || utf8_bytes_in_range(*row, s, p) < row->length) return p;
+    p += row->length;
+  }
+  return s.size();
 }
 
 ModelToken model_token(std::string_view s, std::size_t p) {
@@ -260,6 +319,13 @@ ModelToken model_token(std::string_view s, std::size_t p) {
     std::size_t n = q - p;
     if (at(q) == ')' && s[q - 1] == '*') n = n == 1 ? 2 : n - 1;
     return {n, q - p + 1};
+  }
+  // A UTF-8 sequence is read up to its first byte out of range, and is a
+  // token when it has none; otherwise its lead byte is one on its own.
+  if (const Utf8Row* row = utf8_row(c); row != nullptr) {
+    const std::size_t in_range = utf8_bytes_in_range(*row, s, p);
+    if (in_range == row->length) return {in_range, in_range};
+    return {1, in_range + 1};
   }
   switch (c) {
     case '(': return {at(p + 1) == '*' ? 2u : 1u, 2};
@@ -381,6 +447,10 @@ std::size_t first_difference(std::string_view a, std::string_view b) {
 // The output decodes to the text of the input before `converted`, written
 // as the comments there call for.
 void check_text(const Outcome& r, std::string_view text, const Options& o, std::size_t converted, const char* run) {
+  if (const std::size_t i = first_ill_formed(r.output); i != r.output.size()) {
+    violated(std::string(run) + ": the output is not well-formed UTF-8 at byte " + std::to_string(i) + ", near \"" +
+             describe(std::string_view(r.output).substr(i < 20 ? 0 : i - 20)) + "\"");
+  }
   const fuzz::Decoded d = fuzz::decode(r.output, o.numbered);
   require(d.error.empty(), std::string(run) + ": " + d.error);
   const Visible got = visible(d.text, d.marks);
@@ -443,7 +513,7 @@ void check_tokens(std::string_view text, const Expected& whole) {
 // The output is that of the independent model of the rules in tests/oracle.h,
 // which must also agree on whether the buffer overflows.
 void check_against_oracle(std::string_view text, const Options& o, const Outcome& reference) {
-  const oracle::Result model = oracle::convert(text, o.numbered);
+  const oracle::Result model = oracle::convert(text, o.numbered, static_cast<std::size_t>(o.line_limit));
   require(model.too_long == (reference.fatal == kOverflow), "the oracle disagrees on the buffer overflow");
   if (model.too_long) return;
   if (reference.output != model.latex) {

@@ -16,10 +16,12 @@
 //
 // On the way the decoder checks that the output has only the shapes the
 // writer is meant to produce: no special character unescaped, no line feed
-// except in a line end, line numbers counting up from 1, bold only around a
-// keyword, indentation only at a line start, and no line that begins with "["
-// or "*" (the "\\" before it would take it as an argument) unless "{}" keeps
-// them apart.
+// except in a line end or in the break "%" and a line feed that TeX reads as
+// nothing (and never before a blank, which TeX would drop), line numbers
+// counting up from 1, bold only around a keyword, indentation only at a line
+// start, a byte shown by its value only where it is no text (NUL, or above
+// 127), and no line that begins with "[" or "*" (the "\\" before it would
+// take it as an argument) unless "{}" keeps them apart.
 #pragma once
 
 #include <cstddef>
@@ -123,6 +125,7 @@ class Decoder {
       return;
     }
     if (c == '\\' || c == '{' || c == '$') return markup(line_start);
+    if (at("%\n")) return line_break(line_start);
     if (c == '\n') return fail("a line feed that is not part of a line end");
     if (kNeverPlain.find(c) != std::string_view::npos) return fail("a special character written as it is");
     take(latex_.substr(pos_, 1), 1);
@@ -141,6 +144,7 @@ class Decoder {
     }
     if (c == '{' && next == '\\' && at("{\\bf ")) return bold();
     if (c == '$' && next == '-' && at("$-$")) return take("-", 3, kMinus);
+    if (c == '$' && next == '\\' && at("$\\langle$")) return byte_value();
     for (const Rendering& r : kRenderings) {
       if (r.latex[0] == c && r.latex[1] == next && at(r.latex)) return take(r.text, r.latex.size(), r.mark);
     }
@@ -156,9 +160,36 @@ class Decoder {
     ++line_number_;
   }
 
-  // "\hspace{N.Nem}": the first thing on a line, a whole or half number of em.
+  // "%" and a line feed inside a line, before anything but a blank.
+  void line_break(bool line_start) {
+    if (line_start) return fail("a break at the start of a line");
+    pos_ += 2;
+    if (at(" ") || at("\r")) return fail("a blank after a break, which TeX would drop");
+  }
+
+  // "$\langle$HH$\rangle$": a byte by its value in upper-case hexadecimal.
+  void byte_value() {
+    static constexpr std::string_view kHex = "0123456789ABCDEF";
+    const std::string_view form = latex_.substr(pos_, 20);
+    const std::size_t high = kHex.find(form.size() == 20 ? form[9] : 'x');
+    const std::size_t low = kHex.find(form.size() == 20 ? form[10] : 'x');
+    if (high == std::string_view::npos || low == std::string_view::npos || !form.ends_with("$\\rangle$")) {
+      return fail("a malformed byte value");
+    }
+    const char byte = static_cast<char>(high * 16 + low);
+    if (byte != '\0' && high < 8) return fail("a byte shown by its value that is text");
+    take(std::string_view(&byte, 1), form.size());
+  }
+
+  // "\hspace{N.Nem}": the first thing on a line, a whole or half number of
+  // em; a wide indentation is pieces of "\hspace{100.0em}" and the rest.
   void indentation(bool line_start) {
-    if (!line_start) return fail("\\hspace inside a line");
+    if (!line_start && pos_ != indentation_end_) return fail("\\hspace inside a line");
+    if (at("\\hspace{100.0em}")) {
+      pos_ += 16;
+      indentation_end_ = pos_;
+      return;
+    }
     std::size_t p = pos_ + 8;
     const std::size_t digits = p;
     while (p < latex_.size() && is_digit(latex_[p])) ++p;
@@ -185,6 +216,7 @@ class Decoder {
   bool numbered_;
   std::size_t pos_ = 0;
   std::size_t line_begin_ = 0;
+  std::size_t indentation_end_ = std::string_view::npos;  // after a piece of a wide indentation
   long long line_number_ = 1;
   std::string text_;
   std::string marks_;

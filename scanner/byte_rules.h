@@ -91,6 +91,41 @@ inline constexpr std::string_view kCommentClose = "*)";
 constexpr bool gives_up_its_star(unsigned char last, int next) { return last == '*' && next == ')'; }
 
 // ---------------------------------------------------------------------------
+// UTF-8. A byte above 127 is text only as part of a well-formed sequence:
+// a lead byte and its continuation bytes, with no over-long form, no
+// surrogate and nothing past U+10FFFF. Such a sequence is one token; any
+// other byte above 127 is a token of its own, which the writer shows by its
+// value, as it does NUL: a TeX engine would read it as something else
+// (XeTeX decodes an over-long form of a backslash to one).
+
+/// A lead byte: the length of its sequence, and the range its second byte
+/// lies in (the later ones are continuation bytes, 0x80 to 0xBF).
+struct Utf8Lead {
+  std::uint8_t length = 0;  // 0: not a lead byte
+  std::uint8_t second_low = 0;
+  std::uint8_t second_high = 0;
+};
+
+inline constexpr std::array<Utf8Lead, 256> kUtf8Leads = [] {
+  std::array<Utf8Lead, 256> t{};
+  for (std::size_t c = 0xC2; c <= 0xDF; ++c) t[c] = {2, 0x80, 0xBF};
+  for (std::size_t c = 0xE0; c <= 0xEF; ++c) t[c] = {3, 0x80, 0xBF};
+  t[0xE0].second_low = 0xA0;   // below: over-long forms
+  t[0xED].second_high = 0x9F;  // above: surrogates
+  for (std::size_t c = 0xF0; c <= 0xF4; ++c) t[c] = {4, 0x80, 0xBF};
+  t[0xF0].second_low = 0x90;   // below: over-long forms
+  t[0xF4].second_high = 0x8F;  // above: past U+10FFFF
+  return t;
+}();
+
+constexpr bool is_utf8_continuation(int c) { return c >= 0x80 && c <= 0xBF; }
+
+/// Whether `next` may stand at offset `i` (1 to 3) of the sequence of `lead`.
+constexpr bool continues_utf8(const Utf8Lead& lead, std::size_t i, int next) {
+  return i == 1 ? next >= lead.second_low && next <= lead.second_high : is_utf8_continuation(next);
+}
+
+// ---------------------------------------------------------------------------
 // Pairs of bytes.
 
 /// A set of pairs of bytes, one bit each.
@@ -109,8 +144,8 @@ class PairSet {
 };
 
 /// The pairs whose first byte begins a token that may go on with the second:
-/// runs of blanks, tabs, identifiers and symbols, and the operators and
-/// comment delimiters of two or more bytes. "May", because a symbol run
+/// runs of blanks, tabs, identifiers and symbols, UTF-8 sequences, and the
+/// operators and comment delimiters of two or more bytes. "May", because a symbol run
 /// ending in "*" gives the "*" up before ")" (gives_up_its_star), and an
 /// identifier takes underscores only when a letter or digit follows them.
 inline constexpr PairSet kJoins = [] {
@@ -119,6 +154,11 @@ inline constexpr PairSet kJoins = [] {
     for (std::size_t b = 0; b < 256; ++b) {
       if (is_letter_or_digit(a) && kContinuesIdentifier[b]) t.add(a, b);
       if (kIsSymbolChar[a] && kIsSymbolChar[b]) t.add(a, b);
+    }
+  }
+  for (std::size_t a = 0; a < 256; ++a) {
+    for (std::size_t b = 0; b < 256; ++b) {
+      if (kUtf8Leads[a].length != 0 && continues_utf8(kUtf8Leads[a], 1, static_cast<int>(b))) t.add(a, b);
     }
   }
   t.add(' ', ' ');

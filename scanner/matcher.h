@@ -31,6 +31,7 @@ enum StartClass : std::uint8_t {
   kLineFeed,
   kSpellingStart,  // an operator or comment delimiter that begins with another byte
   kLoneOperator,   // an operator of one byte that begins no longer spelling
+  kUtf8Lead,       // a UTF-8 sequence, or a one-byte Word when none is there
 };
 
 // Which runs a byte may continue.
@@ -121,6 +122,7 @@ constexpr std::array<std::uint8_t, 256> kStartClass = [] {
     if (kIsSymbolChar[c]) t[c] = kSymbolStart;
     if (kSpellings.row[c] != 0) t[c] = kSpellingStart;
     if (kSpellings.row[c] == 0 && kSpellings.alone[c] == TokenKind::Operator) t[c] = kLoneOperator;
+    if (kUtf8Leads[c].length != 0) t[c] = kUtf8Lead;
   }
   t[' '] = kSpaceStart;
   t['\t'] = kTabStart;
@@ -245,6 +247,17 @@ constexpr int kUnknown = -2;   // the input goes on, but not yet buffered
     }
     case kLoneOperator:
       return {TokenKind::Operator, 1};
+    case kUtf8Lead: {
+      // The whole sequence, or the lead byte alone where a byte of it is
+      // missing or out of its range.
+      const Utf8Lead& lead = kUtf8Leads[s[0]];
+      for (std::size_t i = 1; i < lead.length; ++i) {
+        const int next = at(i);
+        if (next == kUnknown) return kNeedMore;
+        if (!continues_utf8(lead, i, next)) return {TokenKind::Word, 1};
+      }
+      return {TokenKind::Word, lead.length};
+    }
     default:
       return {TokenKind::Word, 1};
   }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "scanner/byte_rules.h"
 #include "scanner/matcher.h"
@@ -48,18 +49,19 @@ std::size_t first_token_length(const std::string& text) {
 
 // For every pair of bytes: the token that begins with the first is longer
 // than one byte only when the pair joins, and a pair that joins makes a
-// longer token before at least one of a few third bytes (a symbol run gives
-// its "*" up before ")", an identifier takes "_" only before a letter).
+// longer token before at least one of a few endings (a symbol run gives its
+// "*" up before ")", an identifier takes "_" only before a letter, a UTF-8
+// sequence of four bytes needs two more).
 TEST(ByteRules, PairsJoinExactlyWhenTheMatcherMakesALongerToken) {
-  const std::string thirds = std::string(" x0_*)(\n\t|=\x80", 13);
+  const std::vector<std::string> endings = {" ", "x", "0", "_", "*", ")", "(", "\n", "\t", "|", "=", "\x80", "\x80\x80"};
   for (std::size_t a = 0; a < 256; ++a) {
     for (std::size_t b = 0; b < 256; ++b) {
       const std::string pair{static_cast<char>(a), static_cast<char>(b)};
       bool longer_somewhere = first_token_length(pair) > 1;
-      for (char c : thirds) {
+      for (const std::string& c : endings) {
         if (first_token_length(pair + c) > 1) longer_somewhere = true;
         EXPECT_TRUE(first_token_length(pair + c) == 1 || kJoins.contains(a, b))
-            << "bytes " << a << " " << b << " " << int{static_cast<unsigned char>(c)} << " make a longer token";
+            << "bytes " << a << " " << b << " " << ::testing::PrintToString(c) << " make a longer token";
       }
       EXPECT_EQ(longer_somewhere, kJoins.contains(a, b)) << "bytes " << a << " " << b;
     }

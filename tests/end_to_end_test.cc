@@ -2,7 +2,9 @@
 // standard output, standard error and exit status out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scanner/input_buffer.h"
@@ -97,8 +99,8 @@ TEST(CommandLine, MistakesAndQuestions) {
 
 TEST(Input, EveryByteAndTheLastLine) {
   check({
-      {"NUL and CR", {}, "a\0b\r\n"s, "a\0b\r\\\\\n"s, "", 0},
-      {"high bytes", {}, "\xc3\xa9t\xe9\n", "\xc3\xa9t\xe9\\\\\n", "", 0},
+      {"NUL and CR", {}, "a\0b\r\n"s, "a$\\langle$00$\\rangle$b\r\\\\\n"s, "", 0},
+      {"high bytes", {}, "\xc3\xa9t\xe9\n", "\xc3\xa9t$\\langle$E9$\\rangle$\\\\\n", "", 0},
       {"no final line feed", {}, "stop\nexit", "{\\bf stop}\\\\\n{\\bf exit}", "", 0},
       {"rejection", {}, "(* +*)=*)***)\n", "(* +*)=*)***)\\\\\n", "", 0},
       // A line break must not take a "[" or "*" that starts the next line.
@@ -118,7 +120,7 @@ TEST(Input, TheBufferLimit) {
   check({
       {"spaces inside", {}, "x" + spaces + "y\n", "x" + gap + "y\\\\\n", "", 0},
       {"spaces past", {}, "x " + spaces + "y\n", "x", kOverflow, 2},
-      {"leading spaces inside", {}, spaces + "y\n", "\\hspace{8191.0em}y\\\\\n", "", 0},
+      {"leading spaces inside", {}, spaces + "y\n", repeat("\\hspace{100.0em}", 81) + "\\hspace{91.0em}y\\\\\n", "", 0},
       {"leading spaces past", {}, "\n " + spaces + "y\n", "\\\\\n", kOverflow, 2},
       {"whole buffer of spaces", {}, std::string(16384, ' '), "", kOverflow, 2},
       {"underscores inside", {}, "a" + underscores + "\n", "a" + repeat("\\_\\,", underscores.size()) + "\\\\\n", "", 0},
@@ -132,7 +134,7 @@ TEST(Input, TheBufferLimit) {
       // 16382 tabs after x reach column 131056, tab stop 16382.
       {"tabs inside", {}, "x" + std::string(16382, '\t') + "y\n", "x" + repeat("\\>", 16382) + "y\\\\\n", "", 0},
       {"tabs past", {}, "x" + std::string(16383, '\t') + "y\n", "x", kOverflow, 2},
-      {"leading tabs inside", {}, std::string(16382, '\t') + "y\n", "\\hspace{65528.0em}y\\\\\n", "", 0},
+      {"leading tabs inside", {}, std::string(16382, '\t') + "y\n", repeat("\\hspace{100.0em}", 655) + "\\hspace{28.0em}y\\\\\n", "", 0},
       {"leading tabs past", {}, "\n" + std::string(16383, '\t') + "y\n", "\\\\\n", kOverflow, 2},
       {"tabs at the end of the input", {}, std::string(16382, '\t'), "", "", 0},
       {"tabs past at the end of the input", {}, std::string(16383, '\t'), "", kOverflow, 2},
@@ -148,6 +150,48 @@ TEST(Input, TheBufferLimit) {
       {"symbols before *) past", {}, std::string(16382, '+') + "*)\n", "", kOverflow, 2},
       {"symbols past at the end of the input", {}, symbols + "+", "", kOverflow, 2},
   });
+}
+
+// TeX stops at an input line of 200,000 bytes or more: a longer output
+// line is broken with "%" and a line feed, which TeX reads as nothing,
+// between two renderings and never before a blank, which TeX would drop at
+// the start of the next line.
+TEST(Output, LongLinesAreBrokenForTeX) {
+  struct Row {
+    const char* name;
+    std::string input;
+    std::string unbroken;  // the output with the breaks taken out
+  };
+  const std::vector<Row> rows = {
+      {"escapes", repeat("<a", 60000) + "\n", repeat("$<$a", 60000) + "\\\\\n"},
+      {"backslashes in runs", repeat(std::string(16000, '\\') + " ", 3) + "\n",
+       repeat(repeat("$\\backslash$", 16000) + " ", 3) + "\\\\\n"},
+      {"words and spaces", repeat("ab ", 100000) + "\n", repeat("ab ", 100000) + "\\\\\n"},
+      {"gaps", repeat("a       ", 50000) + "\n", "a" + repeat("\\>a", 49999) + "\\\\\n"},
+      {"keywords", repeat("stop ", 50000) + "\n", repeat("{\\bf stop} ", 50000) + "\\\\\n"},
+  };
+  for (const Row& row : rows) {
+    const Outcome r = run({}, row.input, In::Pipe);
+    EXPECT_EQ(r.status, 0) << row.name;
+    std::string unbroken;
+    std::size_t breaks = 0, longest = 0;
+    for (std::size_t from = 0; from < r.out.size();) {
+      const std::size_t end = r.out.find('\n', from) + 1;
+      const std::string_view line(r.out.data() + from, end - from);
+      longest = std::max(longest, line.size());
+      if (line.ends_with("%\n")) {
+        ++breaks;
+        EXPECT_NE(r.out[end], ' ') << row.name << ": a space after a break at byte " << end;
+        unbroken += line.substr(0, line.size() - 2);
+      } else {
+        unbroken += line;
+      }
+      from = end;
+    }
+    EXPECT_GT(breaks, 0u) << row.name;
+    EXPECT_LT(longest, 150000u) << row.name;
+    EXPECT_TRUE(unbroken == row.unbroken) << row.name;
+  }
 }
 
 TEST(Input, TokenAcrossTheReadBoundary) {

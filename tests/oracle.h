@@ -19,6 +19,13 @@
 //  3. Counters are 64-bit; "\hspace" shows columns / 2 with ".0" or ".5".
 //  4. A token that needs, with the bytes looked at to find its end, more than
 //     16383 bytes overflows the input buffer; the model reports `too_long`.
+//  5. Bytes above 127 are text only in well-formed UTF-8 sequences, each of
+//     which is one Word; any other such byte, and NUL, is shown by its value
+//     as "$\langle$C1$\rangle$". An indentation of 200 columns or more is
+//     several "\hspace", each of at most 100 em.
+//  6. An output line longer than the limit (100,000 bytes) gets "%" and a
+//     line feed before its next token, escaped byte inside a token or group
+//     of "\>", unless that begins with a space or a carriage return.
 #pragma once
 
 #include <algorithm>
@@ -79,6 +86,37 @@ inline bool is_letter_or_digit(char c) {
 }
 
 inline bool is_symbol(char c) { return std::string_view("#%&*+,-./<=>@\\^{}~").find(c) != std::string_view::npos; }
+
+// UTF-8, decoded by its bit patterns: the length of the sequence that a lead
+// byte begins (0 for any other byte), and the code points that a sequence of
+// each length may carry (shorter forms and the surrogates are ill-formed).
+inline std::size_t utf8_length(unsigned char lead) {
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 0;
+}
+
+// Whether the first `k` bytes of `rest` (k at least 1) begin a well-formed
+// sequence. Their completions carry the code points from `low` (the missing
+// bits all 0) to `high` (all 1); the prefix is good when that range meets
+// the code points of its length outside the surrogates.
+inline bool begins_utf8(std::string_view rest, std::size_t k) {
+  const auto lead = static_cast<unsigned char>(rest[0]);
+  const std::size_t n = utf8_length(lead);
+  if (n == 0 || k > n || k > rest.size()) return false;
+  std::uint32_t value = lead & (0x7Fu >> n);
+  for (std::size_t i = 1; i < k; ++i) {
+    const auto b = static_cast<unsigned char>(rest[i]);
+    if ((b & 0xC0) != 0x80) return false;
+    value = value << 6 | (b & 0x3Fu);
+  }
+  const std::uint32_t low = value << (6 * (n - k)), high = low | ((1u << (6 * (n - k))) - 1);
+  const std::uint32_t least = n == 2 ? 0x80 : n == 3 ? 0x800 : 0x10000;
+  const std::uint32_t from = std::max(low, least), to = std::min<std::uint32_t>(high, 0x10FFFF);
+  if (from > to) return false;
+  return !(from >= 0xD800 && to <= 0xDFFF);
+}
 
 // A token the rules allow at the current position.
 struct Candidate {
@@ -151,6 +189,19 @@ inline std::size_t match_rule(Rule rule, std::string_view rest, bool at_line_sta
           if (is_letter_or_digit(rest[length - 1])) out.push_back({length, rule});
         }
         grows = std::max(grows, n);
+      }
+      // A well-formed UTF-8 sequence.
+      if (!rest.empty() && utf8_length(static_cast<unsigned char>(rest[0])) != 0) {
+        const std::size_t n = utf8_length(static_cast<unsigned char>(rest[0]));
+        std::size_t k = 1;
+        while (k < n && begins_utf8(rest, k + 1)) ++k;
+        if (k == n) {
+          out.push_back({n, rule});
+          --k;  // the whole sequence cannot grow
+        } else if (!begins_utf8(rest, 1)) {
+          k = 0;
+        }
+        grows = std::max(grows, k);
       }
       // Any single byte but the line feed.
       if (!rest.empty() && rest[0] != '\n') out.push_back({1, rule});
@@ -245,18 +296,36 @@ inline constexpr std::array<Escape, 13> kEscapes = {{
     {'\\', "$\\backslash$"},
 }};
 
-inline std::string escaped(std::string_view text, bool in_comment) {
-  std::string out;
+// A token's LaTeX in pieces: a long line may be broken before the first
+// and before each escaped byte, not inside a piece.
+using Pieces = std::vector<std::string>;
+
+inline std::string shown_by_value(unsigned char c) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  return std::string("$\\langle$") + kHex[c / 16] + kHex[c % 16] + "$\\rangle$";
+}
+
+inline Pieces escaped(std::string_view text, bool in_comment) {
+  Pieces out{""};
+  if (text.size() > 1 && utf8_length(static_cast<unsigned char>(text[0])) != 0) {
+    out.back() = text;  // a UTF-8 sequence
+    return out;
+  }
+  const auto piece = [&](const std::string& latex) {
+    if (!out.back().empty()) out.emplace_back();
+    out.back() = latex;
+  };
   for (char c : text) {
-    if (c == '-') {
-      out += in_comment ? "-" : "$-$";
-      continue;
-    }
+    const auto u = static_cast<unsigned char>(c);
     const auto e = std::find_if(kEscapes.begin(), kEscapes.end(), [c](const Escape& x) { return x.byte == c; });
-    if (e != kEscapes.end()) {
-      out += e->latex;
+    if (c == '-' && !in_comment) {
+      piece("$-$");
+    } else if (u == 0 || u >= 0x80) {
+      piece(shown_by_value(u));
+    } else if (e != kEscapes.end()) {
+      piece(std::string(e->latex));
     } else {
-      out += c;
+      out.back() += c;
     }
   }
   return out;
@@ -296,7 +365,9 @@ struct Result {
   bool too_long = false;
 };
 
-inline Result convert(std::string_view text, bool numbered) {
+inline constexpr std::size_t kLongLine = 100000;
+
+inline Result convert(std::string_view text, bool numbered, std::size_t long_line = kLongLine) {
   const Tokens tokens = tokens_of(text);
   Result result{"", tokens.too_long};
   std::string& out = result.latex;
@@ -306,18 +377,32 @@ inline Result convert(std::string_view text, bool numbered) {
   bool in_comment = false;
   bool after_gap = false;  // a SpaceRun or TabRun since the last text, on a line with text
 
+  // A line grown past the limit is broken before `latex`, unless that
+  // begins with a blank that TeX would drop at the start of the next line.
+  std::size_t line_begin = 0;  // where the output line begins in `out`
+  auto break_long_line = [&](const std::string& latex) {
+    if (out.size() - line_begin > long_line && latex[0] != ' ' && latex[0] != '\r') {
+      out += "%\n";
+      line_begin = out.size();
+    }
+  };
+
   // The alignment, the guards, the text; then both columns move by the
   // token's source length.
-  auto write_text = [&](const std::string& latex, std::size_t length) {
-    if (output_column == 0 && input_column == 0 && (latex[0] == '[' || latex[0] == '*')) out += "{}";
+  auto write_text = [&](const Pieces& latex, std::size_t length) {
+    const bool line_start = output_column == 0 && input_column == 0;
+    if (line_start && (latex[0][0] == '[' || latex[0][0] == '*')) out += "{}";
     std::int64_t stops_written = 0;
     if (output_column < input_column) {
       if (output_column == 0) {
         output_column = input_column;
-        out += "\\hspace{" + std::to_string(input_column / 2) + (input_column % 2 == 0 ? ".0" : ".5") + "em}";
+        std::int64_t columns = input_column;
+        for (; columns >= 200; columns -= 200) out += "\\hspace{100.0em}";
+        if (columns > 0) out += "\\hspace{" + std::to_string(columns / 2) + (columns % 2 == 0 ? ".0" : ".5") + "em}";
       } else {
         const std::int64_t target = (input_column - 1) / 8 + 1;
         output_column = target * 8;
+        if (tab_stops_emitted < target) break_long_line("\\>");
         while (tab_stops_emitted < target) {
           out += "\\>";
           ++tab_stops_emitted;
@@ -327,7 +412,10 @@ inline Result convert(std::string_view text, bool numbered) {
     }
     if (after_gap && stops_written == 0) out += " ";
     after_gap = false;
-    out += latex;
+    for (std::size_t i = 0; i < latex.size(); ++i) {
+      if (i > 0 || !line_start) break_long_line(latex[i]);
+      out += latex[i];
+    }
     input_column += static_cast<std::int64_t>(length);
     output_column += static_cast<std::int64_t>(length);
   };
@@ -355,16 +443,17 @@ inline Result convert(std::string_view text, bool numbered) {
         } else {
           out += "\\\\\n";
         }
+        line_begin = out.size();
         break;
       case Rule::CommentDelimiter:
         in_comment = !in_comment;
         write_text(escaped(s, in_comment), t.length);
         break;
       case Rule::Operator:
-        write_text(operator_latex(s), t.length);
+        write_text({operator_latex(s)}, t.length);
         break;
       case Rule::Keyword:
-        write_text(in_comment ? escaped(s, true) : "{\\bf " + escaped(s, false) + "}", t.length);
+        write_text(in_comment ? escaped(s, true) : Pieces{"{\\bf " + std::string(s) + "}"}, t.length);
         break;
       case Rule::Word:
         write_text(escaped(s, in_comment), t.length);

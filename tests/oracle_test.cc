@@ -13,6 +13,7 @@
 
 #include "tests/oracle.h"
 #include "tests/test_support.h"
+#include "writer/output.h"
 
 namespace morvik {
 namespace {
@@ -142,7 +143,19 @@ const std::vector<Known> kKnown = {
      R"(\#\$\%\&\{\}$<$$>$$|$$\sim$\^{}$\backslash$ a\_\, \_\,a a\_\,\_\,b $-$$-$$>$\\)" "\n"},
     {"(* (* x *) - *) -\n(* exit -> a-b\nexit *) exit\n",
      R"((* (* x *) - *) $-$\\)" "\n" R"((* exit {\map} a-b\\)" "\n" R"(exit *) {\bf exit}\\)" "\n"},
-    {std::string("x\r\n\0\x80\xff\"'@`.", 12), std::string("x\r\\\\\n\0\x80\xff\"'@`.", 14)},
+    // Bytes that are no text are shown by their value; UTF-8 passes.
+    {std::string("x\r\n\0\x80\xff\"'@`.", 12),
+     std::string("x\r\\\\\n") + R"($\langle$00$\rangle$$\langle$80$\rangle$$\langle$FF$\rangle$"'@`.$\langle$00$\rangle$)"},
+    {"(* \xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xc1\x9c \xed\xa0\x80 \xf4\x90\x80\x80 \xe2\x82 *)\n",
+     "(* \xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 "
+     R"($\langle$C1$\rangle$$\langle$9C$\rangle$ $\langle$ED$\rangle$$\langle$A0$\rangle$$\langle$80$\rangle$ )"
+     R"($\langle$F4$\rangle$$\langle$90$\rangle$$\langle$80$\rangle$$\langle$80$\rangle$ $\langle$E2$\rangle$$\langle$82$\rangle$ *)\\)"
+     "\n"},
+    // A gap after a UTF-8 letter counts its bytes as columns, as before.
+    {"\xc3\xa9  x\n", "\xc3\xa9\\>x\\\\\n"},
+    // Indentation wider than TeX can take in one \hspace.
+    {std::string(439, ' ') + "x\n", R"(\hspace{100.0em}\hspace{100.0em}\hspace{19.5em}x\\)" "\n"},
+    {std::string(400, ' ') + "x\n", R"(\hspace{100.0em}\hspace{100.0em}x\\)" "\n"},
 };
 
 TEST(Oracle, KnownOutputs) {
@@ -181,6 +194,11 @@ std::vector<std::vector<std::string>> pieces() {
        "(*", "*)", "*", "(", ")", "+*)", "=*)", "***)", "(*)", "(**)", "*)*)", ":=*)"},
       {" ", " ", "  ", "   ", std::string(9, ' '), std::string(17, ' '), "\t", "\t\t", " \t", "\t "},
       {"\n", "\n", "\r\n", "\n[", "\n*", "\n  ", "\n\t", std::string(1, '\0'), "\x80", "\xff", "$", "\"", "'"},
+      // UTF-8, well-formed and not: over-long forms, surrogates, past
+      // U+10FFFF, stray and missing continuation bytes.
+      {"\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\xf4\x8f\xbf\xbf", "\xed\x9f\xbf", "\xc1\x9c", "\xc0\xbb",
+       "\xe0\x81\x9c", "\xf0\x80\x81\x9c", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xf5\x80", "\xbf", "\xe2\x82",
+       "\xf0\x9f\x98", "\xc3", "\xe0", "\xf0", "\xc2\xad"},
   };
 }
 
@@ -195,6 +213,40 @@ TEST(Oracle, AgreesOnRandomText) {
       text += group[random() % group.size()];
     }
     failures += !agrees(text, random);
+  }
+}
+
+// Lines longer than the limit are broken where the model breaks them,
+// with the limit set low so that short random text has such lines.
+TEST(Oracle, AgreesOnLongLines) {
+  struct Limit {
+    explicit Limit(std::ptrdiff_t n) { set_output_line_limit(n); }
+    ~Limit() { set_output_line_limit(kLongLine); }
+  };
+  const std::vector<std::vector<std::string>> groups = pieces();
+  std::mt19937 random(17);
+  int failures = 0;
+  for (int round = 0; round < 600 && failures < 5; ++round) {
+    const std::size_t limit = 2 + random() % 60;
+    const Limit set(static_cast<std::ptrdiff_t>(limit));
+    std::string text;
+    for (int i = static_cast<int>(random() % 80); i > 0; --i) {
+      const std::vector<std::string>& group = groups[random() % groups.size()];
+      text += group[random() % group.size()];
+    }
+    const bool numbered = random() % 2 != 0;
+    const std::string expected = oracle::convert(text, numbered, limit).latex;
+    for (const Mode& m : kModes) {
+      const std::size_t chunk = m.chunk != 0 ? m.chunk : 1 + random() % 13;
+      const std::string output = testing::convert(text, numbered, chunk, m.token_by_token, m.streams);
+      if (output != expected) {
+        ADD_FAILURE() << "output differs from the model's with lines of at most " << limit << " bytes (" << m.name
+                      << ", reads of " << chunk << ") " << difference(output, expected)
+                      << "\n  input: " << ::testing::PrintToString(text);
+        ++failures;
+        break;
+      }
+    }
   }
 }
 
@@ -229,7 +281,9 @@ TEST(Oracle, AgreesOnTheBufferLimit) {
     }
   }
   EXPECT_EQ(overflows, 7);  // the shorter of each pair fits
-  EXPECT_EQ(oracle::convert(std::string(16382, '\t') + "   x", false).latex, R"(\hspace{65529.5em}x)");
+  std::string indentation;  // 131,059 columns: 655 pieces of 100 em and 29.5 em
+  for (int i = 0; i < 655; ++i) indentation += R"(\hspace{100.0em})";
+  EXPECT_EQ(oracle::convert(std::string(16382, '\t') + "   x", false).latex, indentation + R"(\hspace{29.5em}x)");
 }
 
 }  // namespace

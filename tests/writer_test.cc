@@ -95,7 +95,10 @@ TEST(Writer, Escapes) {
       {"<>\n", R"($<$$>$\\)" "\n"},
       {"x\r\n", "x\r" R"(\\)" "\n"},
       {"\"'@`.\n", R"("'@`.\\)" "\n"},
-      {std::string_view("\0\x80\xff\n", 4), std::string_view("\0\x80\xff\\\\\n", 6)},
+      // NUL and bytes outside well-formed UTF-8 by their value; UTF-8 as it stands.
+      {std::string_view("\0\x80\xff\n", 4), R"($\langle$00$\rangle$$\langle$80$\rangle$$\langle$FF$\rangle$\\)" "\n"},
+      {"caf\xc3\xa9 \xe2\x82\xac\xf0\x9f\x98\x80\n", "caf\xc3\xa9 \xe2\x82\xac\xf0\x9f\x98\x80\\\\\n"},
+      {"\xc3(\xc3\n", R"($\langle$C3$\rangle$($\langle$C3$\rangle$\\)" "\n"},
   });
 }
 

@@ -10,9 +10,13 @@ namespace {
 
 // The escapes as short literals: in code, and in comments, where a hyphen
 // stays a hyphen and so belongs to the runs that are copied as they stand.
+// The forms of bytes shown by their value are too long for a short
+// literal: their entry is empty, and they are taken from kEscape.
 constexpr std::array<ShortText, 256> escape_texts(bool in_comment) {
   std::array<ShortText, 256> t{};
-  for (std::size_t c = 0; c < t.size(); ++c) t[c] = ShortText(kEscape[c]);
+  for (std::size_t c = 0; c < t.size(); ++c) {
+    if (kEscape[c].size() < kShortCopy) t[c] = ShortText(kEscape[c]);
+  }
   if (in_comment) t['-'] = ShortText();
   return t;
 }
@@ -20,13 +24,14 @@ constexpr std::array<ShortText, 256> kEscapeText = escape_texts(false);
 constexpr std::array<ShortText, 256> kCommentEscapeText = escape_texts(true);
 
 // The bytes written as they stand, for the scan over runs of them.
-constexpr std::array<bool, 256> as_they_stand(const std::array<ShortText, 256>& escapes) {
+constexpr std::array<bool, 256> as_they_stand(bool in_comment) {
   std::array<bool, 256> t{};
-  for (std::size_t c = 0; c < t.size(); ++c) t[c] = escapes[c].size == 0;
+  for (std::size_t c = 0; c < t.size(); ++c) t[c] = kEscape[c].empty();
+  if (in_comment) t['-'] = true;
   return t;
 }
-constexpr std::array<bool, 256> kAsItStands = as_they_stand(kEscapeText);
-constexpr std::array<bool, 256> kCommentAsItStands = as_they_stand(kCommentEscapeText);
+constexpr std::array<bool, 256> kAsItStands = as_they_stand(false);
+constexpr std::array<bool, 256> kCommentAsItStands = as_they_stand(true);
 
 // Passes the copies of the byte at `from`, such as a line of "-" in a
 // comment, eight at a time up to `end`; the rest is for the byte loop.
@@ -55,7 +60,15 @@ char* put_escaped(char* next, const char* text, std::size_t length, bool in_comm
     while (run < end && as_it_stands[static_cast<unsigned char>(*run)]) ++run;
     out.put_padded(text, static_cast<std::size_t>(run - text));
     if (run == end) return out.next;
-    out.put(escapes[static_cast<unsigned char>(*run)]);
+    // Each escape is a rendering of its own, before which a long line may
+    // be broken; none begins with a blank.
+    out.keep_line_short('\\');
+    const auto c = static_cast<unsigned char>(*run);
+    if (escapes[c].size != 0) {
+      out.put(escapes[c]);
+    } else {
+      out.put(kEscape[c]);
+    }
     text = run + 1;
   }
 }

@@ -32,12 +32,14 @@ constexpr std::array<ShortText, kReadyIndentations> kIndentations = [] {
 static_assert(kIndentations[17].view() == "\\hspace{8.5em}" && kIndentations[199].view() == "\\hspace{99.5em}");
 
 char* put_long_indentation(char* next, std::int64_t columns) {
+  // One \hspace of more than some 1,600 em is a dimension too large for
+  // TeX; pieces of 100 em stay within it in fonts of up to 160 pt.
   Output out{next};
-  out.put("\\hspace{");
-  out.next = put_decimal(out.next, columns / 2);
-  out.put(columns % 2 != 0 ? ".5em}" : ".0em}");
+  for (; columns >= kReadyIndentations; columns -= kReadyIndentations) out.put("\\hspace{100.0em}");
+  if (columns > 0) out.put(kIndentations[static_cast<std::size_t>(columns)]);
   return out.next;
 }
+static_assert(kReadyIndentations == 200, "a piece of 100 em is 200 columns");
 
 char* put_many_tab_stops(char* next, std::int64_t count) {
   Output out{next};

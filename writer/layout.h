@@ -31,7 +31,8 @@ struct LayoutState {
 inline constexpr std::int64_t kReadyIndentations = 200;
 extern const std::array<ShortText, kReadyIndentations> kIndentations;
 
-/// Appends "\hspace" of half an em for each of `columns` columns.
+/// Appends "\hspace" of half an em for each of `columns` columns; a wider
+/// indentation is several, each of at most 100 em.
 [[gnu::cold]] char* put_long_indentation(char* next, std::int64_t columns);
 inline void put_indentation(Output& out, std::int64_t columns) {
   if (columns < kReadyIndentations) {
@@ -63,6 +64,7 @@ inline void advance_to_tab_stop(LayoutState& layout, Output& out) {
   const std::int64_t target = ((layout.input_column - 1) >> kTabShift) + 1;
   layout.output_column = target * kTabWidth;
   if (layout.tab_stops_emitted < target) {
+    out.keep_line_short('\\');
     put_tab_stops(out, target - layout.tab_stops_emitted);
     layout.tab_stops_emitted = target;
   }
@@ -91,7 +93,7 @@ inline void advance_to_tab_stop(LayoutState& layout, Output& out) {
 
 /// align_output for a token whose rendering begins with `first_written`; at
 /// the very start of an unindented line it also guards "[" and "*" from the
-/// previous line break.
+/// previous line break. Then a long line may be broken before the token.
 inline constexpr ShortText kEmptyGroup("{}");
 [[gnu::always_inline]] inline void start_text(LayoutState& layout, Output& out, char first_written) {
   // LaTeX reads the line break \\ together with what follows it, even across
@@ -102,6 +104,7 @@ inline constexpr ShortText kEmptyGroup("{}");
     return;
   }
   align_output(layout, out);
+  out.keep_line_short(first_written);
 }
 
 /// After a token is written: both columns move on by its source length.

@@ -45,10 +45,13 @@ void send(const char* data, std::size_t size) {
 
 char output_data[kOutputSize];
 bool output_line_buffered = true;
+std::ptrdiff_t output_line_limit = kLongLine;
+std::intptr_t output_line_full = reinterpret_cast<std::intptr_t>(output_data) + kLongLine;
 
 char* write_out(char* next) {
   const auto n = static_cast<std::size_t>(next - output_data);
   if (n > 0) send(output_data, n);
+  output_line_full -= static_cast<std::ptrdiff_t>(n);
   return output_data;
 }
 
@@ -63,6 +66,7 @@ char* put_slow(char* next, std::string_view text) {
   next = write_out(next);
   if (text.size() > kOutputSize) {
     send(text.data(), text.size());
+    output_line_full -= static_cast<std::ptrdiff_t>(text.size());
     return next;
   }
   std::memcpy(next, text.data(), text.size());
@@ -90,7 +94,21 @@ char* put_decimal(char* next, long long value) {
   return out.next;
 }
 
+char* break_long_line(char* next, char first) {
+  if (first == ' ' || first == '\r') return next;
+  Output out{next};
+  out.put_char('%');
+  out.put_line_feed();
+  return out.next;
+}
+
+void set_output_line_limit(std::ptrdiff_t limit) {
+  output_line_full += limit - output_line_limit;
+  output_line_limit = limit;
+}
+
 void set_output_sink(OutputSink new_sink) {
+  output_line_full = reinterpret_cast<std::intptr_t>(output_data) + output_line_limit;
   output_line_buffered = new_sink.line_buffered;
   sink = new_sink;
   sink_chosen = true;

@@ -43,6 +43,23 @@ extern char output_data[kOutputSize];
 /// the sink is chosen, so that the first line feed chooses it.
 extern bool output_line_buffered;
 
+/// TeX reads each line of its input into a buffer of 200,000 bytes, and a
+/// longer line stops it. An output line that has grown past this many bytes
+/// is ended before its next rendering with "%" and a line feed, which TeX
+/// reads as nothing; the longest rendering and a stretch of plain text
+/// together stay far below the rest.
+inline constexpr std::ptrdiff_t kLongLine = 100000;
+extern std::ptrdiff_t output_line_limit;
+
+/// The address past which the output line being written is longer than
+/// the limit: where the line begins in the buffer (before the buffer once
+/// part of it has been written out), plus the limit. As a number, so that
+/// one comparison with the cursor tells a long line.
+extern std::intptr_t output_line_full;
+
+/// Sets the limit of a line (tests set it lower), from the next line on.
+void set_output_line_limit(std::ptrdiff_t limit);
+
 /// Writes out the bytes of the buffer before `next` and returns the buffer's
 /// start. A failed write ends the run with "morvik: write error: <reason>"
 /// on standard error and status 2.
@@ -59,6 +76,11 @@ extern bool output_line_buffered;
 /// Appends the decimal digits of `value`.
 [[gnu::cold]] char* put_decimal(char* next, long long value);
 
+/// Ends a long output line with "%" and a line feed, unless the rendering
+/// that comes next begins with `first`, a space or a carriage return: TeX
+/// would drop those at the start of the next line.
+[[gnu::cold]] char* break_long_line(char* next, char first);
+
 /// A cursor in the output buffer: where the next byte goes. It is a plain
 /// value, so that a converting loop can hold it in a register; every put
 /// stays inside the buffer or makes room first.
@@ -66,6 +88,18 @@ struct Output {
   char* next = output_data;
 
   std::size_t room() const { return static_cast<std::size_t>(output_data + kOutputSize - next); }
+
+  /// How many bytes more the output line may take before it is long.
+  std::ptrdiff_t line_room() const { return output_line_full - reinterpret_cast<std::intptr_t>(next); }
+
+  /// Before a rendering that begins with `first`: a line grown past the
+  /// limit is ended with a break that TeX ignores.
+  void keep_line_short(char first) {
+    if (line_room() < 0) [[unlikely]] next = break_long_line(next, first);
+  }
+
+  /// A line feed was appended at next - 1: a new line begins.
+  void start_line() { output_line_full = reinterpret_cast<std::intptr_t>(next) + output_line_limit; }
 
   /// Appends bytes.
   void put(std::string_view text) {
@@ -119,6 +153,7 @@ struct Output {
   /// Appends a line feed, and passes the line on when output is line-buffered.
   void put_line_feed() {
     put_char('\n');
+    start_line();
     if (output_line_buffered) next = pass_line_on(next);
   }
 
@@ -137,6 +172,7 @@ struct Output {
     if (room() < 3) next = write_out(next);
     std::memcpy(next, "\\\\\n", 3);
     next += 3;
+    start_line();
   }
 };
 

@@ -87,6 +87,7 @@ inline bool keywords_bold(const LayoutState& layout) { return layout.in_comment 
 /// Handlers: keywords are bold outside comments; operators look the same everywhere.
 inline void handle_keyword(LayoutState& layout, Output& out, const Token& token) {
   align_output(layout, out);
+  out.keep_line_short(token.text[0]);
   if (!keywords_bold(layout)) {
     write_escaped(layout, out, token);  // unchanged: keywords are letters only
     return;
@@ -95,7 +96,7 @@ inline void handle_keyword(LayoutState& layout, Output& out, const Token& token)
   advance_columns(layout, token.length);
 }
 
-inline void handle_operator(LayoutState& layout, Output& out, const Token& token) {
+[[gnu::always_inline]] inline void handle_operator(LayoutState& layout, Output& out, const Token& token) {
   const ShortText* rendering = rendering_of(token);
   start_text(layout, out, rendering != nullptr ? rendering->bytes[0] : token.text[0]);
   write_operator(layout, out, token, rendering);
