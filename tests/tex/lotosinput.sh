@@ -1,208 +1,265 @@
 #!/bin/sh
-# Checks \lotosinput, which converts LOTOS text while the document compiles.
+# Checks \lotosinput, which converts LOTOS text while the document compiles
+# and keeps the copies in _morvik-doc/, each with a record of its source's
+# MD5, its options and morvik's version.
 #
-#   lotosinput.sh SCENARIO MORVIK LATEXDIR WORKDIR LOT
+#   lotosinput.sh SCENARIO ENGINE MORVIK LATEXDIR WORKDIR LOT
 #
 # Scenarios:
-#   shell-escape     with -shell-escape: copies appear in _morvik-doc/ for
-#                    protocol.lot (plain and numbered, by [n] and by
-#                    [numbers, ...] alike), lot/protocol.lot,
-#                    lot_protocol.lot (another copy: no two sources share
-#                    one) and a name full of shell characters, equal to
-#                    what morvik writes; a copy newer than its source is
-#                    kept, one older is made again, and a failed conversion
-#                    is an error and leaves no copy; latexmk (when
-#                    installed), with the README's latexmkrc, builds the
-#                    document, and latexmk -C removes the copies and their
-#                    folder but no source
-#   no-shell-escape  without shell escape (and with the restricted one that
-#                    TeX installs by default): existing copies are set, a
-#                    stale one with a warning, and morvik is not run
-#   no-copy          without shell escape and without a copy: the document
-#                    fails with the error that says how to convert, and
-#                    that command, pasted into sh, makes the copy, also for
-#                    a name with spaces
-#   quote            a name with a single quote is refused, nothing is run
-# Exit status 77: pdflatex is missing.
+#   cache     one document with many sources, with -shell-escape: the
+#             copies are morvik's output, sources named with every kind of
+#             shell and TeX character run nothing and change nothing
+#             outside the folder; the next run calls no shell.  A "clone"
+#             (a copy of the folder, every file of one time) builds the
+#             same pages without shell escape and with it but without
+#             morvik, with no warning and the copies unchanged; a source
+#             changed with an older time is converted again; convert=never
+#             calls no shell and makes a stale or missing copy an error
+#   failed    a conversion that fails keeps the copy there was and puts
+#             morvik's message in the log; a morvik that is not found is
+#             reported as such (status 127)
+#   script    without shell escape and without copies, the error names
+#             _morvik-doc.sh, which makes them (at TeX's default log width)
+#   links     a symbolic link in the folder, or a folder that is one, is
+#             never written through
+#   jobname   a job name with a space, and one with a folder in it
+#   quote     names with a single or a double quote are refused
+# Exit status 77: ENGINE is missing.
 
 set -u
-scenario=$1 morvik=$2 latexdir=$3 work=$4 lot=$5
+scenario=$1 engine=$2 morvik=$3 latexdir=$4 work=$5 lot=$6
 # the script changes directory: make the paths absolute
 absolute() { case $1 in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
 morvik=$(absolute "$morvik") latexdir=$(absolute "$latexdir") lot=$(absolute "$lot")
 
-command -v pdflatex >/dev/null 2>&1 || { echo "pdflatex not found: skipped"; exit 77; }
+command -v "$engine" >/dev/null 2>&1 || { echo "$engine not found: skipped"; exit 77; }
 
 fail() { echo "FAIL: $*"; exit 1; }
 
-rm -rf "$work" && mkdir -p "$work/lot" || exit 2
-cd "$work" || exit 2
-cp "$lot" protocol.lot && cp "$lot" lot/protocol.lot || exit 2
-odd='a b;`touch pwned`&.lot'
-cp "$lot" "$odd" || exit 2
-printf '(* another source *)\n' >lot_protocol.lot || exit 2
+rm -rf "$work" && mkdir -p "$work/paper" "$work/outside" || exit 2
+cd "$work/paper" || exit 2
+echo victim >../outside/victim
+# morvik on the PATH, as an author has it; the package's default command
+mkdir ../bin && ln -s "$morvik" ../bin/morvik || exit 2
+withmorvik=$work/bin:$PATH
 copies=_morvik-doc
 
-# document BODY... : writes doc.tex that sets each BODY line
+# document [PACKAGE_OPTIONS] BODY... : writes doc.tex that sets each BODY line
 document() {
+  options=$1; shift
   {
-    printf '%s\n' '\documentclass{article}' '\usepackage{morvik}'
-    printf '\\def\\lotosmorvik{%s}\n' "'$morvik'"
-    printf '%s\n' '\begin{document}' "$@" '\end{document}'
+    printf '%s\n' '\documentclass{article}' "\\usepackage[$options]{morvik}" \
+      '\begin{document}' "$@" '\end{document}'
   } >doc.tex
 }
 
-# run [PDFLATEX_OPTION]: compiles doc.tex, log lines unwrapped
+# run PATH [OPTION...]: compiles doc.tex with morvik found on PATH or not
+# (the log at TeX's default width of 79)
 run() {
+  path=$1; shift
   rm -f doc.pdf
-  max_print_line=10000 TEXINPUTS="$latexdir:" \
-    pdflatex "$@" -interaction=nonstopmode -halt-on-error doc.tex </dev/null >pdflatex.out 2>&1
+  PATH=$path TEXINPUTS="$latexdir:" \
+    "$engine" "$@" -interaction=nonstopmode doc.tex </dev/null >tex.out 2>&1
+  status=$?
 }
 
 # no_errors: the last run succeeded with a clean log
 no_errors() {
   if [ $status -ne 0 ] || grep -q '^!' doc.log; then
-    grep -A6 '^!' doc.log | head -30
-    fail "pdflatex reported errors (status $status)"
+    grep -A8 '^!' doc.log | head -30
+    fail "$engine reported errors (status $status)"
   fi
 }
-
-# error_text: the text of the morvik errors in the log, one line each
-# (messages are wrapped, continuation lines begin with "(morvik)")
-error_text() {
-  awk '/^! Package morvik Error:/ { if (text != "") print text; text = $0; next }
-       /^\(morvik\)/ && text != "" { sub(/^\(morvik\) */, ""); text = text " " $0; next }
-       { if (text != "") print text; text = "" }
-       END { if (text != "") print text }' doc.log
+# no_warnings: nor did the package warn about a copy (the widths of
+# listings may ask for another run)
+no_warnings() {
+  ! grep 'Package morvik Warning' doc.log | grep -v 'widths of listings' ||
+    fail "a warning: $*"
 }
+# shell_calls: how many commands the last run gave the shell
+shell_calls() { grep -c '^(["]*|\|runsystem(' doc.log; }
+# log_text: the log with the continuation lines of messages joined
+log_text() { sed 's/^(morvik) *//' doc.log | tr '\n' ' ' | tr -s ' '; }
+in_log() { case $(log_text) in *"$1"*) ;; *) fail "the log does not say: $1" ;; esac; }
 
 # is_conversion COPY SOURCE [-n]: COPY holds what morvik writes for SOURCE
-is_conversion() {
-  "$morvik" ${3:-} <"$2" | cmp -s - "$1"
-}
+is_conversion() { "$morvik" ${3:-} <"$2" | cmp -s - "$1"; }
+# snapshot: every file outside the copy folder, with its contents
+snapshot() { (cd .. && find . -path ./paper/$copies -prune -o -path ./paper/doc.\* -prune -o \
+  -path ./paper/tex.out -prune -o -path ./paper/$copies.sh -prune -o -type f -print |
+  LC_ALL=C sort | while read -r f; do printf '%s ' "$f"; cksum <"$f"; done); }
 
 case $scenario in
-shell-escape)
-  document '\lotosinput{protocol.lot}' '\lotosinput[n]{protocol.lot}' \
-    '\lotosinput[numbers, lines=2-3, caption=Excerpt]{protocol.lot}' \
-    '\lotosinput{lot/protocol.lot}' '\lotosinput{lot_protocol.lot}' "\\lotosinput{$odd}"
-  run -shell-escape; status=$?
-  no_errors
+cache)
+  cp "$lot" protocol.lot && mkdir lot && cp "$lot" lot/protocol.lot || exit 2
+  printf '(* another source *)\n' >lot_protocol.lot
+  body='\lotosinput{protocol.lot} \lotosinput[n]{protocol.lot}
+\lotosinput[numbers, lines=2-3]{lot/protocol.lot} \lotosinput{lot_protocol.lot}'
+  # sources named with each kind of character, written in the document
+  # with TeX's own special characters as plain ones
+  while read -r name; do
+    cp "$lot" "./$name" || exit 2
+    body="$body
+\\begingroup \\catcode\`\\%=12 \\catcode\`\\#=12 \\catcode\`\\~=12 \\catcode\`\\!=0 \\catcode\`\\\\=12 !lotosinput{$name}!endgroup"
+  done <<'NAMES'
+a b.lot
+x;touch p1;.lot
+$(touch p2).lot
+`touch p3`.lot
+x&touch p4&.lot
+x|touch p5.lot
+-n.lot
+--version.lot
+été ü.lot
+a%b.lot
+a#b.lot
+a~b.lot
+a\b.lot
+NAMES
+  document '' "$body"
+  before=$(snapshot)
+  run "$withmorvik" -shell-escape; no_errors; no_warnings "first conversion"
+  [ "$(snapshot)" = "$before" ] || fail "a file outside $copies changed: $(ls ..)"
+  ls p[0-9] >/dev/null 2>&1 && fail "a command in a file name was run"
   is_conversion $copies/protocol.lot.tex protocol.lot || fail "wrong protocol.lot.tex"
   is_conversion $copies/protocol.lot+n.tex protocol.lot -n || fail "wrong protocol.lot+n.tex"
-  is_conversion $copies/lot_2F_protocol.lot.tex lot/protocol.lot ||
-    fail "wrong copy of lot/protocol.lot"
-  is_conversion $copies/lot_5F_protocol.lot.tex lot_protocol.lot ||
-    fail "wrong copy of lot_protocol.lot"
-  is_conversion $copies/a_20_b_3B__60_touch_20_pwned_60__26_.lot.tex "$odd" ||
-    fail "wrong copy of '$odd'"
-  [ "$(ls $copies | wc -l)" -eq 5 ] || fail "not five copies: $(ls $copies)"
-  [ ! -e pwned ] || fail "a shell command in a file name was run"
-  ls $copies/*.tmp >/dev/null 2>&1 && fail "temporary files left behind"
-  ls ./*.morvik*.tex >/dev/null 2>&1 && fail "copies beside the document"
-  if command -v latexmk >/dev/null 2>&1; then
-    # the README's recipe: latexmk builds the named document, and -C
-    # removes the copies and their folder, but no source
-    printf '%s\n' "@default_files = ('doc.tex');" '$pdf_mode = 1;' \
-      "\$pdflatex = 'max_print_line=10000 TEXINPUTS=$latexdir: pdflatex -shell-escape %O %S';" \
-      "\$clean_ext .= ' llo _morvik-%R/*.tex';" "\$clean_full_ext .= ' _morvik-%R';" >latexmkrc
-    rm -rf $copies
-    latexmk </dev/null >latexmk.out 2>&1 || { tail -20 latexmk.out; fail "latexmk failed"; }
-    is_conversion $copies/protocol.lot.tex protocol.lot || fail "latexmk made no copy"
-    latexmk -C </dev/null >>latexmk.out 2>&1 || fail "latexmk -C failed"
-    [ ! -e $copies ] || fail "latexmk -C left $copies: $(ls $copies)"
-    [ -f protocol.lot ] && [ -f lot/protocol.lot ] || fail "latexmk -C removed a source"
-    run -shell-escape; status=$?
-    no_errors
-  fi
+  is_conversion $copies/lot_2F_protocol.lot+n.tex lot/protocol.lot -n || fail "wrong copy of lot/protocol.lot"
+  is_conversion $copies/lot_5F_protocol.lot.tex lot_protocol.lot || fail "wrong copy of lot_protocol.lot"
+  is_conversion $copies/a_5C_b.lot.tex 'a\b.lot' || fail 'wrong copy of a\b.lot'
+  is_conversion $copies/-n.lot.tex -n.lot || fail "wrong copy of -n.lot"
+  [ "$(ls $copies/*.tex | wc -l)" -eq 17 ] || fail "not 17 copies: $(ls $copies)"
+  [ "$(ls $copies/*.rec | wc -l)" -eq 17 ] || fail "not 17 records"
+  [ -z "$(ls -A $copies | grep -v '\.\(tex\|rec\)$')" ] || fail "files left in $copies: $(ls -A $copies)"
+  grep -qx "md5=$(md5sum <protocol.lot | cut -c1-32 | tr a-f A-F) options=-n morvik 1.0" \
+    $copies/protocol.lot+n.rec || fail "wrong record: $(cat $copies/protocol.lot+n.rec)"
+  run "$withmorvik" -shell-escape; no_errors
+  [ "$(shell_calls)" -eq 0 ] || fail "up-to-date copies were converted again"
+  pdftotext doc.pdf first.txt
 
-  # A copy newer than its source is kept.
-  document '\lotosinput{protocol.lot}'
-  printf 'keptcopy\\\\\n' >$copies/protocol.lot.tex
-  touch -t 202001010000 protocol.lot
-  touch -t 202001010100 $copies/protocol.lot.tex
-  run -shell-escape; status=$?
-  no_errors
-  grep -q keptcopy $copies/protocol.lot.tex || fail "an up-to-date copy was converted again"
-  # A copy older than its source is made again.
-  touch -t 202001010200 protocol.lot
-  run -shell-escape; status=$?
-  no_errors
-  is_conversion $copies/protocol.lot.tex protocol.lot || fail "a stale copy was kept"
-  # A failed conversion is an error and leaves no copy behind.
-  document '\def\lotosmorvik{false}' '\lotosinput{protocol.lot}'
-  touch -t 202001010100 $copies/protocol.lot.tex
-  run -shell-escape; status=$?
-  [ $status -ne 0 ] || fail "pdflatex succeeded although morvik failed"
-  case $(error_text) in
-    *"converting protocol.lot wrote no $copies/protocol.lot.tex"*) ;;
-    *) fail "no error about the failed conversion" ;;
-  esac
-  [ ! -e $copies/protocol.lot.tex ] || fail "the stale copy is still there"
+  # A fresh clone: every file of the same time, without morvik.
+  (cd .. && mkdir clone && cp -R paper clone/paper && find clone -exec touch -t 202001010000 {} +) || exit 2
+  cd ../clone/paper || exit 2
+  sums=$(cksum $copies/*)
+  for mode in -no-shell-escape -shell-escape; do
+    run "$PATH" $mode; no_errors; no_warnings "clone, $mode"
+    [ "$(shell_calls)" -eq 0 ] || fail "clone, $mode: the shell was called"
+    pdftotext doc.pdf clone.txt && cmp -s clone.txt ../../paper/first.txt || fail "clone, $mode: other pages"
+  done
+  [ "$(cksum $copies/*)" = "$sums" ] || fail "the clone's copies changed"
+  document convert=never "$body"
+  run "$PATH" -shell-escape; no_errors; no_warnings "convert=never"
+
+  # A changed source with an older time: converted again where the shell
+  # escape allows; convert=never makes it an error, and a missing copy too.
+  printf '(* changed *)\n' >>protocol.lot && touch -t 201001010000 protocol.lot
+  run "$PATH" -shell-escape
+  [ $status -ne 0 ] || fail "convert=never set a stale copy without an error"
+  [ "$(shell_calls)" -eq 0 ] || fail "convert=never called the shell"
+  in_log "$copies/protocol.lot.tex is not the conversion of protocol.lot as it is now"
+  in_log "convert=never forbids"
+  rm $copies/a_20_b.lot.tex
+  run "$PATH" -shell-escape
+  in_log "no converted copy $copies/a_20_b.lot.tex of a b.lot (convert=never)"
+  in_log "3 listings have no up-to-date converted copy"
+  document '' "$body"
+  run "$withmorvik" -shell-escape; no_errors; no_warnings "conversion of the changed source"
+  is_conversion $copies/protocol.lot.tex protocol.lot || fail "a changed source was not converted again"
+  is_conversion $copies/a_20_b.lot.tex 'a b.lot' || fail "a missing copy was not made"
+  [ "$(shell_calls)" -eq 3 ] || fail "not three conversions but $(shell_calls)"
   ;;
 
-no-shell-escape)
-  mkdir $copies || exit 2
-  "$morvik" <protocol.lot >$copies/protocol.lot.tex || exit 2
-  "$morvik" -n <protocol.lot >$copies/protocol.lot+n.tex || exit 2
-  document '\lotosinput{protocol.lot}' '\lotosinput[n]{protocol.lot}'
+failed)
+  cp "$lot" protocol.lot
+  document '' '\lotosinput{protocol.lot}'
+  run "$withmorvik" -shell-escape; no_errors
+  cp $copies/protocol.lot.tex before.tex
+  # a token of 20,000 bytes: morvik fails with status 2
+  { cat "$lot"; head -c 20000 /dev/zero | tr '\0' x; echo; } >protocol.lot
+  run "$withmorvik" -shell-escape
+  [ $status -ne 0 ] || fail "$engine succeeded although morvik failed"
+  in_log "converting protocol.lot into $copies/protocol.lot.tex failed (status 2)"
+  in_log "input buffer overflow, can't enlarge buffer because scanner uses REJECT"
+  grep -q 'installed' doc.log && fail "a failed conversion is reported as a missing morvik"
+  cmp -s before.tex $copies/protocol.lot.tex || fail "the previous copy was not kept"
+  [ -z "$(ls -A $copies | grep -v '\.\(tex\|rec\)$')" ] || fail "files left in $copies: $(ls -A $copies)"
+  # no morvik on the PATH
+  cp "$lot" protocol.lot && printf '(* new *)\n' >>protocol.lot
+  run "$PATH" -shell-escape
+  [ $status -ne 0 ] || fail "$engine succeeded without morvik"
+  in_log "failed (status 127): morvik was not found. Check that morvik is installed"
+  cmp -s before.tex $copies/protocol.lot.tex || fail "the previous copy was not kept"
+  ;;
+
+script)
+  cp "$lot" protocol.lot && cp "$lot" 'my long protocol name.lot' || exit 2
+  document '' '\lotosinput[n]{my long protocol name.lot}' '\lotosinput{protocol.lot}'
   for mode in -no-shell-escape -shell-restricted; do
-    run $mode; status=$?
-    no_errors
-    grep -q 'runsystem' doc.log && fail "$mode: a command was run"
+    run "$withmorvik" $mode
+    [ $status -ne 0 ] || fail "$mode: compiled without converted copies"
+    [ "$(shell_calls)" -eq 0 ] || fail "$mode: the shell was called"
+    in_log "no converted copy $copies/my_20_long_20_protocol_20_name.lot+n.tex of my long protocol name.lot"
+    in_log "2 listings have no up-to-date converted copy in $copies"
+    sed 's/^(morvik) *//' doc.log | grep -qx "sh '$copies.sh'" || fail "$mode: the script is not named on a line of its own"
   done
-  # A stale copy is set as it is, with a warning.
-  printf 'stalecopy\\\\\n' >$copies/protocol.lot.tex
-  touch -t 202001010200 protocol.lot
-  touch -t 202001010100 $copies/protocol.lot.tex
-  run -no-shell-escape; status=$?
-  no_errors
-  grep -q "$copies/protocol.lot.tex is older than protocol.lot" doc.log || fail "no warning about the stale copy"
-  grep -q stalecopy $copies/protocol.lot.tex || fail "the stale copy was changed"
+  [ ! -e $copies ] || fail "the folder was made without shell escape"
+  PATH=$withmorvik sh $copies.sh >sh.out || { cat sh.out; fail "the script failed"; }
+  run "$PATH" -no-shell-escape; no_errors; no_warnings "after the script"
+  is_conversion "$copies/my_20_long_20_protocol_20_name.lot+n.tex" 'my long protocol name.lot' -n ||
+    fail "the script made no right copy"
   ;;
 
-no-copy)
-  document '\lotosinput{protocol.lot}'
-  run -no-shell-escape; status=$?
-  [ $status -ne 0 ] || fail "pdflatex succeeded without a converted copy"
-  text=$(error_text)
-  echo "$text"
-  for want in "no converted copy $copies/protocol.lot.tex of protocol.lot" \
-              "mkdir -p '$copies' && morvik <'protocol.lot' >'$copies/protocol.lot.tex'" \
-              '-shell-escape'; do
-    case $text in *"$want"*) ;; *) fail "the error does not say: $want" ;; esac
+links)
+  cp "$lot" protocol.lot
+  document '' '\lotosinput{protocol.lot}' '\lotosinput[n]{protocol.lot}'
+  mkdir $copies
+  # a copy, a record and the temporary name of older versions, each a link
+  ln -s ../../outside/victim $copies/protocol.lot.tex
+  ln -s ../../outside/victim $copies/protocol.lot+n.rec
+  ln -s ../../outside/victim $copies/protocol.lot.tex.tmp
+  before=$(cd .. && cksum outside/*)
+  run "$withmorvik" -shell-escape
+  [ $status -ne 0 ] || fail "a link in $copies was accepted"
+  in_log "$copies/protocol.lot.tex is a symbolic link or not a file: it is left alone"
+  in_log "$copies/protocol.lot+n.rec is a symbolic link or not a file"
+  [ "$(cd .. && cksum outside/*)" = "$before" ] || fail "written through a link"
+  # the folder itself a link
+  rm -r $copies && ln -s ../outside $copies
+  for mode in -shell-escape -no-shell-escape; do
+    run "$withmorvik" $mode
+    [ $status -ne 0 ] || fail "$mode: compiled without copies"
+    [ "$(cd .. && ls outside)" = victim ] && [ "$(cd .. && cksum outside/*)" = "$before" ] ||
+      fail "$mode: written through the linked folder: $(cd .. && ls outside)"
+    [ $mode = -no-shell-escape ] ||
+      in_log "$copies is a symbolic link or not a folder: nothing is written there"
   done
-  # The command of the error, pasted into sh, makes the copies, for a name
-  # with spaces and with line numbers too.
-  cp protocol.lot 'my protocol.lot' || exit 2
-  document '\lotosinput[n]{my protocol.lot}' '\lotosinput{protocol.lot}'
-  mkdir -p bin && ln -sf "$morvik" bin/morvik || exit 2
-  for copy in 1 2; do
-    run -no-shell-escape; status=$?
-    [ $status -ne 0 ] || fail "pdflatex succeeded without a converted copy"
-    command=$(sed -n 's/^(morvik) *\(mkdir -p .*\)$/\1/p' doc.log | head -1)
-    echo "pasting: $command"
-    PATH=$PWD/bin:$PATH sh -c "$command" || fail "the command of the error failed: $command"
-  done
-  run -no-shell-escape; status=$?
-  no_errors
-  is_conversion "$copies/my_20_protocol.lot+n.tex" 'my protocol.lot' -n ||
-    fail "the pasted command made no right copy of 'my protocol.lot'"
+  ;;
+
+jobname)
+  cp "$lot" protocol.lot
+  document '' '\lotosinput{protocol.lot}'
+  cp doc.tex 'my paper.tex'
+  PATH=$withmorvik TEXINPUTS="$latexdir:" "$engine" -shell-escape -interaction=nonstopmode \
+    'my paper.tex' </dev/null >tex.out 2>&1 || { grep -A5 '^!' 'my paper.log'; fail "my paper.tex failed"; }
+  is_conversion '_morvik-my paper/protocol.lot.tex' protocol.lot || fail "no copy for 'my paper': $(ls)"
+  mkdir ../outside/j
+  PATH=$withmorvik TEXINPUTS="$latexdir:" openout_any=a "$engine" -shell-escape -interaction=nonstopmode \
+    -jobname=../outside/j/doc doc.tex </dev/null >tex.out 2>&1 || { cat tex.out; fail "-jobname failed"; }
+  [ -z "$(ls ../outside/j | grep morvik)" ] || fail "copies outside the document's folder"
+  is_conversion $copies/protocol.lot.tex protocol.lot || fail "-jobname=../outside/j/doc: no copy in $copies"
   ;;
 
 quote)
-  name="x'; touch pwned; '.lot"
-  cp "$lot" "$name" || exit 2
-  document "\\lotosinput{$name}"
-  run -shell-escape; status=$?
-  [ $status -ne 0 ] || fail "pdflatex accepted a name with a single quote"
-  text=$(error_text)
-  echo "$text"
-  case $text in *'contains a single quote'*) ;; *) fail "no refusal of the quote" ;; esac
+  for name in "x'; touch pwned; '.lot" 'x"y.lot'; do
+    cp "$lot" "$name" || exit 2
+    document '' "\\lotosinput{$name}"
+    run "$withmorvik" -shell-escape
+    [ $status -ne 0 ] || fail "$engine accepted the name $name"
+    in_log "which cannot be passed to the shell safely"
+    [ "$(shell_calls)" -eq 0 ] || fail "a command was run for $name"
+  done
   [ ! -e pwned ] || fail "a shell command in a file name was run"
-  grep -q 'runsystem' doc.log && fail "a command was run"
   ;;
 
 *) echo "lotosinput.sh: unknown scenario $scenario" >&2; exit 2 ;;
 esac
-echo "passed: $scenario"
+echo "passed: $scenario on $engine"

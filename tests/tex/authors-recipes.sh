@@ -1,0 +1,73 @@
+#!/bin/sh
+# Runs the shipped recipes, examples/Makefile and examples/latexmkrc, as an
+# author would: a document with \listoftables and \listoffigures (LaTeX
+# writes paper.lot), a LOTOS source that shares its name (lotos/paper.lot),
+# and a second document in the same folder built at the same time by
+# make -j.  No recipe may change paper.tex, nor remove a source.
+#
+#   authors-recipes.sh MORVIK LATEXDIR EXAMPLES WORKDIR LOT
+# Exit status 77: pdflatex, make or latexmk is missing.
+
+set -u
+morvik=$1 latexdir=$2 examples=$3 work=$4 lot=$5
+absolute() { case $1 in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
+morvik=$(absolute "$morvik") latexdir=$(absolute "$latexdir")
+examples=$(absolute "$examples") lot=$(absolute "$lot")
+for tool in pdflatex make latexmk; do
+  command -v $tool >/dev/null 2>&1 || { echo "$tool not found: skipped"; exit 77; }
+done
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+rm -rf "$work" && mkdir -p "$work/bin" "$work/doc/lotos" || exit 2
+ln -s "$morvik" "$work/bin/morvik" || exit 2
+PATH=$work/bin:$PATH TEXINPUTS=$latexdir: max_print_line=10000
+export PATH TEXINPUTS max_print_line
+cd "$work/doc" || exit 2
+cp "$lot" lotos/paper.lot && cp "$lot" lotos/protocol.lot || exit 2
+
+# paper.tex: the fragments of make, or (BODY) \lotosinput for latexmk
+paper() {
+  printf '%s\n' '\documentclass{article}' '\usepackage{morvik}' '\begin{document}' \
+    '\listoftables \listoffigures' \
+    '\begin{table}[h]\caption{A table}\end{table}' '\begin{figure}[h]\caption{A figure}\end{figure}' \
+    "$@" '\end{document}' >paper.tex
+  cp paper.tex ../paper.tex.orig
+}
+# sources: every source, with its sum
+sources() { cksum paper.tex lotos/*.lot; }
+
+paper '\lotosfile{lotos/paper.tex}' '\lotosfile{lotos/paper-n.tex}' '\lotosfile{lotos/protocol-n.tex}'
+sed 's/paper/protocol/g' paper.tex >slides.tex
+before=$(sources)
+for round in 1 2; do
+  make -j4 -f "$examples/Makefile" DOCUMENTS='paper slides' </dev/null >make.out 2>&1 ||
+    { tail -20 make.out; fail "make, round $round"; }
+  cmp -s paper.tex ../paper.tex.orig || fail "make, round $round: paper.tex changed"
+  [ -f paper.lot ] || fail "LaTeX wrote no list of tables"
+  touch paper.lot
+done
+"$morvik" -n <lotos/paper.lot | cmp -s - lotos/paper-n.tex || fail "make: wrong lotos/paper-n.tex"
+[ -f slides.pdf ] && [ -f paper.pdf ] || fail "make -j built not both documents"
+make -f "$examples/Makefile" DOCUMENTS='paper slides' clean >>make.out 2>&1 || fail "make clean"
+[ "$(sources)" = "$before" ] || fail "make clean changed a source"
+[ ! -e lotos/paper.tex ] || fail "make clean left lotos/paper.tex"
+
+rm -f slides.tex paper.*
+paper '\lotosinput{lotos/paper.lot}' '\lotosinput[n]{lotos/protocol.lot}' '\lotosfile{lotos/paper-n.tex}'
+before=$(sources)
+cp "$examples/latexmkrc" latexmkrc || exit 2
+for round in 1 2; do
+  latexmk </dev/null >latexmk.out 2>&1 || { tail -20 latexmk.out; fail "latexmk, round $round"; }
+  cmp -s paper.tex ../paper.tex.orig || fail "latexmk, round $round: paper.tex changed"
+  touch paper.lot
+done
+"$morvik" <lotos/paper.lot | cmp -s - _morvik-paper/lotos_2F_paper.lot.tex || fail "latexmk: no copy"
+"$morvik" -n <lotos/paper.lot | cmp -s - lotos/paper-n.tex || fail "latexmk: wrong lotos/paper-n.tex"
+latexmk -c </dev/null >>latexmk.out 2>&1 || fail "latexmk -c"
+[ -f _morvik-paper/lotos_2F_paper.lot.tex ] && [ -f _morvik-paper/lotos_2F_paper.lot.rec ] ||
+  fail "latexmk -c removed the converted copies, which a build without morvik needs"
+latexmk -C </dev/null >>latexmk.out 2>&1 || fail "latexmk -C"
+[ ! -e _morvik-paper ] || fail "latexmk -C left _morvik-paper: $(ls -A _morvik-paper)"
+[ "$(sources)" = "$before" ] || fail "latexmk -C changed a source"
+echo "passed"

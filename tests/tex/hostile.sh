@@ -1,0 +1,94 @@
+#!/bin/sh
+# Typesets characters that LaTeX, the fonts or the engine would trip over,
+# on one engine.
+#
+#   hostile.sh ENGINE MORVIK LATEXDIR WORKDIR FIXTURES
+#
+# ENGINE is pdflatex, lualatex or xelatex.  One document sets three
+# listings: fixtures/hostile.lot converted with MORVIK (a soft hyphen,
+# characters no font of the document has, and accented letters it has),
+# and two fragments written by hand whose first bytes would have XeTeX
+# read them as UTF-16: hostile-ffe.tex begins with FF FE, hostile-nul.tex
+# with a NUL byte.  The test fails when the engine stops or its log has an
+# error line, and when a line of the table below is not found in the text
+# of the PDF (pdftotext) or, for "log", in the log.  Exit status 77: the
+# engine or pdftotext is missing.
+
+set -u
+engine=$1 morvik=$2 latexdir=$3 work=$4 fixtures=$5
+absolute() { case $1 in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
+morvik=$(absolute "$morvik") latexdir=$(absolute "$latexdir") fixtures=$(absolute "$fixtures")
+for tool in $engine pdftotext; do
+  command -v $tool >/dev/null 2>&1 || { echo "$tool not found: skipped"; exit 77; }
+done
+
+# ENGINES WHERE TEXT: each engine of ENGINES ("all" for the three) must
+# show TEXT in the PDF (WHERE is pdf) or write it to the log (log).  A
+# character a font lacks is shown as its code point, with a warning; on
+# xelatex it is only a line of the log ("Missing character").
+cases='
+all                pdf  softhyphen stays
+all                pdf  process Hostile
+all                pdf  café über
+all                pdf  process Little
+all                pdf  g; stop
+all                pdf  process Nul
+all                pdf  h; stop
+pdflatex,lualatex  pdf  U+200B
+pdflatex,lualatex  pdf  U+2028
+pdflatex           pdf  U+0301
+pdflatex,lualatex  pdf  U+4E2D
+pdflatex,lualatex  pdf  U+1F600
+pdflatex,lualatex  log  Character U+4E2D cannot be set
+pdflatex,lualatex  log  Character U+1F600 cannot be set
+'
+
+rm -rf "$work" && mkdir -p "$work" || exit 2
+cd "$work" || exit 2
+"$morvik" <"$fixtures/hostile.lot" >hostile.tex || { echo "morvik failed"; exit 1; }
+cp "$fixtures/hostile-ffe.tex" "$fixtures/hostile-nul.tex" . || exit 2
+
+# pdflatex: T1 fonts, for é and ü as letters of the font
+case $engine in
+  pdflatex) fonts='\usepackage[T1]{fontenc}\usepackage{lmodern}' ;;
+  *) fonts= ;;
+esac
+cat >doc.tex <<EOF
+\documentclass{article}
+$fonts
+\usepackage{morvik}
+\begin{document}
+\lotosfile{hostile.tex}
+\begin{lotos}
+\input{hostile-ffe.tex}
+\end{lotos}
+\lotosfile{hostile-nul.tex}
+\end{document}
+EOF
+
+TEXINPUTS="$latexdir:" $engine -interaction=nonstopmode -halt-on-error doc.tex \
+  </dev/null >engine.out 2>&1
+status=$?
+if grep -q '^!' doc.log 2>/dev/null; then
+  echo "LaTeX errors in $work/doc.log:"
+  grep -A8 '^!' doc.log | head -60
+  exit 1
+fi
+if [ $status -ne 0 ] || [ ! -s doc.pdf ]; then
+  echo "$engine failed (status $status), see $work/engine.out"
+  tail -20 engine.out
+  exit 1
+fi
+pdftotext -enc UTF-8 doc.pdf doc.txt || exit 1
+# the log with its lines of 79 characters joined up again
+tr -d '\n' <doc.log >log.txt
+
+failed=0
+echo "$cases" | while read -r engines where text; do
+  [ -n "$engines" ] || continue
+  case ,$engines, in *,all,*|*,$engine,*) ;; *) continue ;; esac
+  case $where in pdf) file=doc.txt ;; *) file=log.txt ;; esac
+  grep -qF -- "$text" $file || { echo "not in the $where: $text"; exit 1; }
+done || failed=1
+[ $failed -eq 0 ] || { echo "(text of the PDF: $work/doc.txt)"; exit 1; }
+echo "compiled on $engine: soft hyphen, characters no font has, FF FE and NUL fragments"
