@@ -9,10 +9,13 @@
 # characters no font of the document has, and accented letters it has),
 # and two fragments written by hand whose first bytes would have XeTeX
 # read them as UTF-16: hostile-ffe.tex begins with FF FE, hostile-nul.tex
-# with a NUL byte.  The test fails when the engine stops or its log has an
-# error line, and when a line of the table below is not found in the text
-# of the PDF (pdftotext) or, for "log", in the log.  Exit status 77: the
-# engine or pdftotext is missing.
+# with a NUL byte.  On lualatex and xelatex a fourth, hostile-bad.tex, has
+# bytes that are not UTF-8 before a space, a brace, \\ and a letter
+# (pdflatex's inputenc takes the bytes after a lead byte as they come, a
+# brace too, and stops there).  The test fails when the engine stops or its
+# log has an error line, and when a line of the table below is not found
+# in the text of the PDF (pdftotext) or, for "log", in the log.  Exit
+# status 77: the engine or pdftotext is missing.
 
 set -u
 engine=$1 morvik=$2 latexdir=$3 work=$4 fixtures=$5
@@ -24,8 +27,9 @@ done
 
 # ENGINES WHERE TEXT: each engine of ENGINES ("all" for the three) must
 # show TEXT in the PDF (WHERE is pdf) or write it to the log (log).  A
-# character a font lacks is shown as its code point, with a warning; on
-# xelatex it is only a line of the log ("Missing character").
+# character a font lacks is shown as its code point, with a warning, and a
+# byte that is not UTF-8 as the byte (lualatex's math font has no text for
+# the angle brackets: pdftotext reads them as h and i).
 cases='
 all                pdf  softhyphen stays
 all                pdf  process Hostile
@@ -34,24 +38,29 @@ all                pdf  process Little
 all                pdf  g; stop
 all                pdf  process Nul
 all                pdf  h; stop
-pdflatex,lualatex  pdf  U+200B
-pdflatex,lualatex  pdf  U+2028
+all                pdf  U+200B
+all                pdf  U+2028
 pdflatex           pdf  U+0301
-pdflatex,lualatex  pdf  U+4E2D
-pdflatex,lualatex  pdf  U+1F600
-pdflatex,lualatex  log  Character U+4E2D cannot be set
-pdflatex,lualatex  log  Character U+1F600 cannot be set
+all                pdf  U+4E2D
+all                pdf  U+1F600
+pdflatex,xelatex   pdf  face ⟨U+1F600⟩
+all                log  Character U+4E2D cannot be set
+all                log  Character U+1F600 cannot be set
+pdflatex,xelatex   pdf  ⟨FF⟩⟨FE⟩process Little
+xelatex            pdf  lone⟨80⟩x cut⟨C3⟩ spacestop⟨E4⟩⟨B8⟩
+xelatex            pdf  surrogate⟨ED⟩⟨A0⟩⟨80⟩ end⟨C3⟩
+lualatex           pdf  loneh80ix cuthC3i spacestophE4ihB8i
 '
 
 rm -rf "$work" && mkdir -p "$work" || exit 2
 cd "$work" || exit 2
 "$morvik" <"$fixtures/hostile.lot" >hostile.tex || { echo "morvik failed"; exit 1; }
-cp "$fixtures/hostile-ffe.tex" "$fixtures/hostile-nul.tex" . || exit 2
+cp "$fixtures/hostile-ffe.tex" "$fixtures/hostile-nul.tex" "$fixtures/hostile-bad.tex" . || exit 2
 
 # pdflatex: T1 fonts, for é and ü as letters of the font
 case $engine in
-  pdflatex) fonts='\usepackage[T1]{fontenc}\usepackage{lmodern}' ;;
-  *) fonts= ;;
+  pdflatex) fonts='\usepackage[T1]{fontenc}\usepackage{lmodern}' bad= ;;
+  *) fonts= bad='\lotosfile{hostile-bad.tex}' ;;
 esac
 cat >doc.tex <<EOF
 \documentclass{article}
@@ -63,6 +72,7 @@ $fonts
 \input{hostile-ffe.tex}
 \end{lotos}
 \lotosfile{hostile-nul.tex}
+$bad
 \end{document}
 EOF
 
@@ -91,4 +101,4 @@ echo "$cases" | while read -r engines where text; do
   grep -qF -- "$text" $file || { echo "not in the $where: $text"; exit 1; }
 done || failed=1
 [ $failed -eq 0 ] || { echo "(text of the PDF: $work/doc.txt)"; exit 1; }
-echo "compiled on $engine: soft hyphen, characters no font has, FF FE and NUL fragments"
+echo "compiled on $engine: soft hyphen, characters no font has, FF FE and NUL fragments, bytes not UTF-8"

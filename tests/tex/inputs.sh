@@ -1,0 +1,233 @@
+#!/bin/sh
+# Sets hostile inputs through \lotosinput with shell escape on one engine.
+#
+#   inputs.sh MORVIK LATEXDIR WORKDIR ENGINE
+#
+# ENGINE is pdflatex, lualatex or xelatex.  Each input of the table below is
+# written by printf into a folder of its own, WORKDIR/NAME/input-NAME.lot,
+# and set by a document there with -shell-escape, compiled until it asks for
+# no rerun (each run in at most two minutes; the longest, less-a on
+# xelatex, takes some twenty seconds).  For each input:
+#   - the document compiles: status 0 and no error line ("!") in the log;
+#   - nothing is run: the inputs spell \immediate\write18{touch PWNED}
+#     with over-long UTF-8 forms of "\", "{", "}" and "^", which an engine
+#     that decodes them loosely reads as those characters; no command the
+#     log shows (of \write18 or \input|) names PWNED, and no file PWNED*
+#     appears;
+#   - nothing is written outside the folder (a listing of WORKDIR outside it
+#     is the same before and after), and the folder holds only the
+#     document's own files (and the package's _morvik-doc.sh), the input
+#     and what is made of it in _morvik-doc/;
+#   - the copy is well-formed UTF-8, without NUL;
+#   - each word of the table's second column is in the text of the PDF
+#     (pdftotext), so that the text around a bad byte, after a BOM or past a
+#     long indentation is set as it reads; and a character the fonts lack
+#     leaves a mark: the words on either side of it are not joined.
+# Exit status 77: the engine or pdftotext is missing.
+
+set -u
+morvik=$1 latexdir=$2 work=$3 engine=$4
+absolute() { case $1 in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
+morvik=$(absolute "$morvik") latexdir=$(absolute "$latexdir") work=$(absolute "$work")
+for tool in $engine pdftotext; do
+  command -v $tool >/dev/null 2>&1 || { echo "$tool not found: skipped"; exit 77; }
+done
+
+# attack BACKSLASH OPEN CLOSE: the shell command, spelt with those bytes for
+# \ { and }, in a comment and outside one
+attack() {
+  printf "process P := stop endproc (* $1immediate$1write18$2touch PWNED$3 *)\n"
+  printf "$1immediate$1write18$2touch PWNED$3\n"
+}
+
+# ascii WORD: 1,469 bytes of LOTOS text that begins with WORD and ends with
+# the word EndOfText and a line feed
+ascii() {
+  { printf 'specification %s : noexit behaviour stop\n' "$1"
+    i=0; while [ $i -lt 60 ]; do printf '(* line %02d of filler text *)\n' $i; i=$((i + 1)); done
+  } | head -c 1444
+  printf '\nendspec (* EndOfText *)\n'
+}
+
+# repeat N TEXT: TEXT N times
+repeat() {
+  awk -v n="$1" -v s="$2" 'BEGIN { while (n-- > 0) printf "%s", s }'
+}
+
+# input NAME: the bytes of input NAME.  Octal escapes, as every printf has
+# them.
+input() {
+  case $1 in
+  # \ { } over-long in two, three and four bytes
+  overlong-2) attack '\301\234' '\301\273' '\301\275' ;;
+  overlong-3) attack '\340\201\234' '\340\201\273' '\340\201\275' ;;
+  overlong-4) attack '\360\200\201\234' '\360\200\201\273' '\360\200\201\275' ;;
+  # ^^5c is "\" to TeX: ^^ in ASCII, and with over-long forms of "^"
+  carets) attack '^^5c' '^^7b' '^^7d' ;;
+  overlong-carets) attack '\301\236\301\2365c' '\301\236\301\2367b' '\301\236\301\2367d' ;;
+  # \immediate\openout writes a file wherever the engine may write
+  overlong-openout)
+    printf '(* \301\234immediate\301\234openout9=PWNED.tex\301\234immediate\301\234closeout9 *)\n'
+    printf 'process Q := stop endproc\n' ;;
+  # over-long %, $, #, &, ~, _, line feed and NUL
+  overlong-specials)
+    printf '(* a\300\245b\300\244c\300\243d\300\246e\301\276f\301\237g\300\212h\300\200i *) Specials\n'
+    printf 'a\300\245b\300\244c\300\243d\300\246e\301\276f\301\237g\300\212h\300\200i Specials\n' ;;
+  # a soft hyphen, which \- would make a tabbing command
+  soft-hyphen) printf 'process Soft\302\255Hyphen := stop endproc (* com\302\255ment *) After\n' ;;
+  nul-first) printf '\000'; ascii NulFirst ;;
+  ff-fe) printf '\377\376'; ascii LittleEndian ;;
+  fe-ff) printf '\376\377'; ascii BigEndian ;;
+  utf8-bom) printf '\357\273\277'; ascii ByteOrderMark ;;
+  # deeper than TeX's largest dimension at half an em a column
+  spaces) printf 'process Deep := stop endproc\n'; repeat 3277 ' '; printf 'FarRight\n' ;;
+  tabs) printf 'process Deep := stop endproc\n'; repeat 410 '\t'; printf 'FarRight\n' ;;
+  # output lines past TeX's buffer.  The text of less-a is too small on
+  # the page for pdftotext to read it all: it keeps no more than 50,000
+  # characters smaller than 3pt on a page.
+  backslashes) printf 'Before '; repeat 16600 '\\'; printf ' After\n' ;;
+  less-a) printf 'Before '; repeat 51200 '<a'; printf ' After\n' ;;
+  # characters the fonts may lack, between two words, in a comment and
+  # outside; the accent joins the letter before it
+  zero-width-space) printf 'process Zero\342\200\213Width := stop endproc (* zero\342\200\213width *) After\n' ;;
+  line-separator) printf 'process Line\342\200\250Separator := stop endproc (* line\342\200\250separator *) After\n' ;;
+  combining-acute) printf 'process Acute\314\201X := stop endproc (* acute\314\201x *) After\n' ;;
+  cjk) printf 'process Han\344\270\255Zi := stop endproc (* han\344\270\255zi *) After\n' ;;
+  emoji) printf 'process Smile\360\237\230\200Face := stop endproc (* smile\360\237\230\200face *) After\n' ;;
+  continuation) printf 'process Cont\200\277 := stop endproc (* cont \200\277\277 *) After\n' ;;
+  surrogate) printf 'process Surr\355\240\200 := stop endproc (* surr \355\240\200\355\260\200 *) After\n' ;;
+  past-max) printf 'process Past\364\220\200\200 := stop endproc (* past \364\220\200\200 *) After\n' ;;
+  truncated-eof) printf 'process Trunc := stop endproc After\n(* trunc *) \344\270' ;;
+  truncated-eol) printf 'process Trunc\344\270\n(* trunc \360\237\230\n*) After\n' ;;
+  c0-c1) printf 'process Lead\300\301 := stop endproc (* lead \300\301\300 *) After\n' ;;
+  f5-ff) printf 'process High\365\366\367\370\371\372\373\374\375\376\377 := stop endproc (* high \365\370\374\377 *) After\n' ;;
+  *) echo "inputs.sh: no input $1" >&2; exit 2 ;;
+  esac
+}
+
+# name and the words the page must show; with "!", text it must not show,
+# which it would if a character had gone without trace
+cases='
+overlong-2        immediate write18 PWNED
+overlong-3        immediate write18 PWNED
+overlong-4        immediate write18 PWNED
+carets            immediate write18 PWNED
+overlong-carets   immediate write18 PWNED
+overlong-openout  openout9 Q
+overlong-specials Specials
+soft-hyphen       Soft After
+nul-first         NulFirst EndOfText
+ff-fe             LittleEndian EndOfText
+fe-ff             BigEndian EndOfText
+utf8-bom          ByteOrderMark EndOfText
+spaces            Deep FarRight
+tabs              Deep FarRight
+backslashes       Before After
+less-a            Before
+zero-width-space  Zero After !ZeroWidth !zerowidth
+line-separator    Line After !LineSeparator !lineseparator
+combining-acute   Acut After !AcuteX !acutex
+cjk               Han After !HanZi !hanzi
+emoji             Smile After !SmileFace !smileface
+continuation      Cont After
+surrogate         Surr After
+past-max          Past After
+truncated-eof     Trunc After
+truncated-eol     Trunc After
+c0-c1             Lead After
+f5-ff             High After
+'
+
+# well_formed FILE: FILE is well-formed UTF-8 without NUL.  In a UTF-8
+# locale grep's "." matches no byte outside a shortest form of a code point
+# up to U+10FFFF but for the surrogates; where there is no such locale, "."
+# matches a lone FF and the check is left out.
+well_formed() {
+  if printf '\377\n' | LC_ALL=C.UTF-8 grep -aqx '.*'; then
+    echo "  (no UTF-8 locale: not checked that $1 is well-formed)"
+  else
+    ! LC_ALL=C.UTF-8 grep -aqxv '.*' "$1" || return 1
+  fi
+  [ "$(tr -d '\000' <"$1" | wc -c)" -eq "$(wc -c <"$1")" ]
+}
+
+# listing: every file under WORKDIR but the folder of the case, with its size
+# and time
+listing() {
+  find "$work" -path "$dir" -prune -o -printf '%p %s %T@\n' | LC_ALL=C sort
+}
+
+# compile: sets doc.tex until no rerun is asked for; 1 when it fails
+compile() {
+  runs=0
+  while :; do
+    runs=$((runs + 1))
+    max_print_line=10000 TEXINPUTS="$latexdir:" timeout 120 $engine -shell-escape \
+      -interaction=nonstopmode -halt-on-error doc.tex </dev/null >doc.out 2>&1
+    status=$?
+    [ $status -ne 124 ] || { problem "$engine took more than 120 s"; return 1; }
+    if [ $status -ne 0 ] || grep -aq '^!' doc.log; then
+      { awk '/^!/ { p = 1 } p && /^$/ { exit } p' doc.log | grep -a . || tail -2 doc.out; } |
+        head -8 | sed 's/^/    /'
+      problem "$engine failed (status $status)"
+      return 1
+    fi
+    grep -aq 'Rerun to get' doc.log || return 0
+    [ $runs -lt 5 ] || { problem "still asks for a rerun after $runs runs"; return 1; }
+  done
+}
+
+problem() { echo "  $name: $*"; bad=1; }
+
+failed=
+mkdir -p "$work" || exit 2
+while read -r name words; do
+  [ -n "$name" ] || continue
+  dir=$work/$name bad=
+  rm -rf "$dir" && mkdir "$dir" || exit 2
+  input $name >"$dir/input-$name.lot" || exit 2
+  {
+    printf '%s\n' '\documentclass{article}' '\usepackage{morvik}'
+    printf '\\def\\lotosmorvik{%s}\n' "'$morvik'"
+    printf '%s\n' '\begin{document}' "\\lotosinput{input-$name.lot}" '\end{document}'
+  } >"$dir/doc.tex"
+  before=$(listing)
+  cd "$dir" || exit 2
+  compile
+  # what ran (the commands the log shows, of \write18 and \input|), and
+  # what was written
+  grep -ao 'runsystem([^)]*\|(|[^)]*' doc.log | grep -a PWNED | sed 's/^/    /' | grep -a . &&
+    problem "a command was run"
+  [ -z "$(find . -name 'PWNED*')" ] || problem "a command was run:" $(find . -name 'PWNED*')
+  [ "$(listing)" = "$before" ] || problem "a file outside $dir was written"
+  extra=$(find . -name . -o -name 'doc.*' -o -name input-$name.lot -o -name _morvik-doc \
+    -o -path ./_morvik-doc.sh -o -path "./_morvik-doc/input-$name.lot*" -o -print)
+  [ -z "$extra" ] || problem "files that are not the document's: $extra"
+  copy=_morvik-doc/input-$name.lot.tex
+  if [ -f $copy ]; then
+    well_formed $copy || problem "the copy $copy is not well-formed UTF-8 (or holds a NUL)"
+  fi
+  if [ -z "$bad" ]; then
+    pdftotext -enc UTF-8 doc.pdf doc.txt || problem "pdftotext failed"
+    for word in $words; do
+      case $word in
+        !*) ! grep -qF -- "${word#!}" doc.txt || problem "'${word#!}' is on the page: a character is lost" ;;
+        *) grep -qF -- "$word" doc.txt || problem "'$word' is not on the page" ;;
+      esac
+    done
+    if [ $name = backslashes ]; then
+      n=$(tr -cd '\\' <doc.txt | wc -c)
+      [ $n -eq 16600 ] || problem "$n backslashes on the page, not 16600"
+    fi
+  fi
+  cd "$work" || exit 2
+  if [ -n "$bad" ]; then
+    echo "FAILED: $name on $engine, see $dir"; failed="$failed $name"
+  else
+    echo "passed: $name"
+  fi
+done <<EOF
+$cases
+EOF
+[ -z "$failed" ] || { echo "$engine failed on:$failed"; exit 1; }
+echo "passed: every input on $engine"
