@@ -11,6 +11,7 @@
 #include "scanner/input_buffer.h"
 #include "scanner/matcher.h"
 #include "scanner/token_rules.h"
+#include "writer/breaks.h"
 #include "writer/layout.h"
 #include "writer/output.h"
 #include "writer/symbols.h"
@@ -149,20 +150,10 @@ inline void align_stretch(Pass& pass) {
   pass.aligned = true;
 }
 
-// Writes the stretch from `unwritten` to p, whose output passes the limit
-// of a line, with the breaks that the token loop would make: before the
-// first token where the line has grown past the limit, unless it begins with
-// a blank. Inside a stretch only identifiers are longer than one byte.
-[[gnu::cold, gnu::noinline]] void write_long_stretch(Pass& pass, std::size_t p) {
-  std::size_t from = pass.unwritten;
-  for (std::size_t k = from; k < p; ++k) {
-    const bool token_start = k == from || !(kIsLetterOrDigit[pass.s[k - 1]] && kIsLetterOrDigit[pass.s[k]]);
-    if (!token_start || pass.out.line_room() >= static_cast<std::ptrdiff_t>(k - from)) continue;
-    pass.out.put({pass.text + from, k - from});
-    pass.out.keep_line_short(pass.text[k]);
-    from = k;
-  }
-  pass.out.put({pass.text + from, p - from});
+// Inside a stretch only identifiers are longer than one byte.
+bool starts_token(const char* text, std::size_t i) {
+  return i == 0 || !(kIsLetterOrDigit[static_cast<unsigned char>(text[i - 1])] &&
+                     kIsLetterOrDigit[static_cast<unsigned char>(text[i])]);
 }
 
 // Writes the stretch up to p as it stands and moves both columns past it.
@@ -170,12 +161,12 @@ inline void write_stretch(Pass& pass, std::size_t p) {
   if (p == pass.unwritten) return;  // often so, after a keyword or other token
   align_stretch(pass);
   const std::size_t length = p - pass.unwritten;
-  pass.out.put_padded(pass.text + pass.unwritten, length);
-  // The stretch is still in the buffer, as it is shorter than the buffer:
-  // a line it made long is written again with its break.
-  if (pass.out.line_room() < 0) [[unlikely]] {
-    pass.out.next -= length;
-    write_long_stretch(pass, p);
+  // Where the stretch reaches a limit, it is written with the breaks that
+  // the token loop would make.
+  if (pass.out.check_room() < static_cast<std::ptrdiff_t>(length)) [[unlikely]] {
+    pass.out.next = put_plain_mended(pass.out.next, pass.text + pass.unwritten, length, starts_token);
+  } else {
+    pass.out.put_padded(pass.text + pass.unwritten, length);
   }
   advance_columns(pass.layout, length);
   pass.unwritten = p;
@@ -214,7 +205,7 @@ inline std::size_t pass_plain_text(Pass& pass, std::size_t p, std::uint8_t actio
       if (const std::size_t q = keyword_end(pass, p, id); q != 0) {
         write_stretch(pass, p);
         align_stretch(pass);
-        pass.out.keep_line_short(pass.text[p]);
+        pass.out.keep_text_short(pass.text[p]);
         put_bold_keyword(pass.out, pass.text + p, q - p);
         advance_columns(pass.layout, q - p);
         pass.unwritten = p = q;

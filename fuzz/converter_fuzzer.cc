@@ -28,10 +28,11 @@
 //   byte 0  flags: bit 0 numbered lines, bit 1 read a line at a time (a
 //           terminal), bit 2 line-buffered output, bit 3 a read error where
 //           the input would end; bits 6 and 7, when not both 0, make output
-//           lines longer than a few dozen bytes be broken as long ones are
+//           lines longer than a few dozen bytes, and runs of characters of a
+//           dozen, be broken as long ones are
 //   byte 1  its low 3 bits: how many block-size bytes follow; with none,
 //           every read delivers a single byte; the other 5 bits add to the
-//           limit of a line
+//           limits
 //   then    the block sizes, used in turn: a byte b below 0xf0 stands for
 //           b + 1 bytes, one from 0xf0 up for 256 << (b - 0xf0)
 // ASCII digits make readable flags: "10process P ..." is numbered and read a
@@ -88,7 +89,7 @@ struct Options {
   bool interactive = false;
   bool line_buffered = false;
   bool read_error = false;
-  std::ptrdiff_t line_limit = kLongLine;  // the longest output line without a break
+  OutputLimits limits;  // of output lines and runs of characters
   std::vector<std::size_t> block_sizes;  // empty: single bytes
 };
 
@@ -105,7 +106,10 @@ Options parse_options(const std::uint8_t*& data, std::size_t& size) {
   o.line_buffered = (flags & 4) != 0;
   o.read_error = (flags & 8) != 0;
   const std::uint8_t second = next();
-  if ((flags >> 6) != 0) o.line_limit = 8 * (flags >> 6) + (second >> 3);
+  if ((flags >> 6) != 0) {
+    const std::ptrdiff_t line = 8 * (flags >> 6) + (second >> 3);
+    o.limits = {line, std::min<std::ptrdiff_t>(line, 4 + 2 * (flags >> 6) + (second >> 5))};
+  }
   for (int n = second & 7; n > 0; --n) {
     const std::uint8_t b = next();
     o.block_sizes.push_back(b < 0xf0 ? std::size_t{b} + 1 : std::size_t{256} << (b - 0xf0));
@@ -216,7 +220,7 @@ Outcome convert(std::string_view text, const Options& o, bool varied,
   Conversion run;
   start_run(run, {read_from_source, &source, varied && o.interactive}, {write_to_sink, &sink, varied && o.line_buffered},
             o.numbered);
-  set_output_line_limit(o.line_limit);
+  set_output_limits(o.limits);
   Outcome r;
   try {
     converter(run);
@@ -513,7 +517,8 @@ void check_tokens(std::string_view text, const Expected& whole) {
 // The output is that of the independent model of the rules in tests/oracle.h,
 // which must also agree on whether the buffer overflows.
 void check_against_oracle(std::string_view text, const Options& o, const Outcome& reference) {
-  const oracle::Result model = oracle::convert(text, o.numbered, static_cast<std::size_t>(o.line_limit));
+  const oracle::Result model = oracle::convert(
+      text, o.numbered, {static_cast<std::size_t>(o.limits.line), static_cast<std::size_t>(o.limits.word)});
   require(model.too_long == (reference.fatal == kOverflow), "the oracle disagrees on the buffer overflow");
   if (model.too_long) return;
   if (reference.output != model.latex) {

@@ -17,7 +17,8 @@
 // On the way the decoder checks that the output has only the shapes the
 // writer is meant to produce: no special character unescaped, no line feed
 // except in a line end or in the break "%" and a line feed that TeX reads as
-// nothing (and never before a blank, which TeX would drop), line numbers
+// nothing (and never before a blank, which TeX would drop), "\/" only as
+// the split of a long run of characters, line numbers
 // counting up from 1, bold only around a keyword, indentation only at a line
 // start, a byte shown by its value only where it is no text (NUL, or above
 // 127), and no line that begins with "[" or "*" (the "\\" before it would
@@ -138,6 +139,7 @@ class Decoder {
     const char next = pos_ + 1 < latex_.size() ? latex_[pos_ + 1] : '\0';
     if (c == '\\' && (next == '\\' || next == '`')) return line_end();
     if (c == '\\' && next == 'h' && at("\\hspace{")) return indentation(line_start);
+    if (c == '\\' && next == '/') return take("", 2);  // the split of a long run of characters
     if (c == '\\' && next == '>') {
       if (line_start) return fail("\\> at the start of a line");
       return take("\t", 2);

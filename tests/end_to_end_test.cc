@@ -44,6 +44,17 @@ std::string repeat(const std::string& s, std::size_t n) {
   return r;
 }
 
+// A run of characters as morvik writes it: "\/" after every 800 bytes, so
+// that XeTeX never sets a word too long for it.
+std::string words(const std::string& run) {
+  std::string r;
+  for (std::size_t i = 0; i < run.size(); i += 800) {
+    if (i > 0) r += "\\/";
+    r.append(run, i, 800);
+  }
+  return r;
+}
+
 const std::string kLine = "a-b\n";
 const std::string kConverted = "a$-$b\\\\\n";
 
@@ -125,9 +136,9 @@ TEST(Input, TheBufferLimit) {
       {"whole buffer of spaces", {}, std::string(16384, ' '), "", kOverflow, 2},
       {"underscores inside", {}, "a" + underscores + "\n", "a" + repeat("\\_\\,", underscores.size()) + "\\\\\n", "", 0},
       {"underscores past", {}, "stop a_" + underscores + "\n", "{\\bf stop} ", kOverflow, 2},
-      {"symbols inside", {}, symbols + "\n", symbols + "\\\\\n", "", 0},
+      {"symbols inside", {}, symbols + "\n", words(symbols) + "\\\\\n", "", 0},
       {"symbols past", {}, symbols + "+\n", "", kOverflow, 2},
-      {"symbols at the end of the input", {}, symbols, symbols, "", 0},
+      {"symbols at the end of the input", {}, symbols, words(symbols), "", 0},
       {"8192 spaces", {}, "x" + std::string(8192, ' ') + "y\n", "x" + repeat("\\>", 1025) + "y\\\\\n", "", 0},
       {"spaces at the end of the input", {}, "x" + spaces, "x", "", 0},
       {"spaces past at the end of the input", {}, "x " + spaces, "x", kOverflow, 2},
@@ -138,7 +149,7 @@ TEST(Input, TheBufferLimit) {
       {"leading tabs past", {}, "\n" + std::string(16383, '\t') + "y\n", "\\\\\n", kOverflow, 2},
       {"tabs at the end of the input", {}, std::string(16382, '\t'), "", "", 0},
       {"tabs past at the end of the input", {}, std::string(16383, '\t'), "", kOverflow, 2},
-      {"letters inside", {}, std::string(16382, 'a') + "\n", std::string(16382, 'a') + "\\\\\n", "", 0},
+      {"letters inside", {}, std::string(16382, 'a') + "\n", words(std::string(16382, 'a')) + "\\\\\n", "", 0},
       {"letters past", {}, "stop " + std::string(16383, 'a') + "\n", "{\\bf stop} ", kOverflow, 2},
       // No alignment is written for a token that never comes.
       {"letters past after indentation", {}, "\n  " + std::string(16383, 'a') + "\n", "\\\\\n", kOverflow, 2},
@@ -146,7 +157,8 @@ TEST(Input, TheBufferLimit) {
       {"underscores within inside", {}, repeat("a_", 8191) + "\n", repeat("a\\_\\,", 8191) + "\\\\\n", "", 0},
       {"underscores within past", {}, repeat("a_", 8191) + "a\n", "", kOverflow, 2},
       // The run's last "*" goes to the "*)" after it, but the run was read to the ")".
-      {"symbols before *) inside", {}, std::string(16381, '+') + "*)\n", std::string(16381, '+') + "*)\\\\\n", "", 0},
+      {"symbols before *) inside", {}, std::string(16381, '+') + "*)\n", words(std::string(16381, '+') + "*)") + "\\\\\n",
+       "", 0},
       {"symbols before *) past", {}, std::string(16382, '+') + "*)\n", "", kOverflow, 2},
       {"symbols past at the end of the input", {}, symbols + "+", "", kOverflow, 2},
   });
@@ -155,8 +167,9 @@ TEST(Input, TheBufferLimit) {
 // TeX stops at an input line of 200,000 bytes or more: a longer output
 // line is broken with "%" and a line feed, which TeX reads as nothing,
 // between two renderings and never before a blank, which TeX would drop at
-// the start of the next line.
-TEST(Output, LongLinesAreBrokenForTeX) {
+// the start of the next line. XeTeX fails on a word of about a thousand
+// characters: a long run of characters is split with "\/".
+TEST(Output, LongLinesAndWordsAreBrokenForTeX) {
   struct Row {
     const char* name;
     std::string input;
@@ -169,10 +182,22 @@ TEST(Output, LongLinesAreBrokenForTeX) {
       {"words and spaces", repeat("ab ", 100000) + "\n", repeat("ab ", 100000) + "\\\\\n"},
       {"gaps", repeat("a       ", 50000) + "\n", "a" + repeat("\\>a", 49999) + "\\\\\n"},
       {"keywords", repeat("stop ", 50000) + "\n", repeat("{\\bf stop} ", 50000) + "\\\\\n"},
+      {"comment brackets", repeat("(*", 60000) + "\n", repeat("(*", 60000) + "\\\\\n"},
+      {"an identifier", std::string(16000, 'x') + "\n", std::string(16000, 'x') + "\\\\\n"},
+      {"escaped characters", repeat("#", 16000) + "\n", repeat("\\#", 16000) + "\\\\\n"},
   };
   for (const Row& row : rows) {
     const Outcome r = run({}, row.input, In::Pipe);
     EXPECT_EQ(r.status, 0) << row.name;
+    // A word ends at a blank, math, a group's end, a tab stop, a line end
+    // and "\/".
+    std::size_t run = 0, longest_run = 0;
+    for (std::size_t i = 0; i < r.out.size(); ++i) {
+      const bool split = r.out.compare(i, 2, "\\/") == 0;
+      run = split || std::string_view(" $}>\n").find(r.out[i]) != std::string_view::npos ? 0 : run + 1;
+      longest_run = std::max(longest_run, run);
+    }
+    EXPECT_LE(longest_run, 810u) << row.name;
     std::string unbroken;
     std::size_t breaks = 0, longest = 0;
     for (std::size_t from = 0; from < r.out.size();) {
@@ -188,7 +213,8 @@ TEST(Output, LongLinesAreBrokenForTeX) {
       }
       from = end;
     }
-    EXPECT_GT(breaks, 0u) << row.name;
+    for (std::size_t at; (at = unbroken.find("\\/")) != std::string::npos;) unbroken.erase(at, 2);
+    EXPECT_EQ(breaks > 0, r.out.size() > 110000) << row.name;  // each row is one line
     EXPECT_LT(longest, 150000u) << row.name;
     EXPECT_TRUE(unbroken == row.unbroken) << row.name;
   }
@@ -196,7 +222,7 @@ TEST(Output, LongLinesAreBrokenForTeX) {
 
 TEST(Input, TokenAcrossTheReadBoundary) {
   const std::string before(8189, 'x');
-  check({{"identifier", {}, before + " process\n", before + " {\\bf process}\\\\\n", "", 0}});
+  check({{"identifier", {}, before + " process\n", words(before) + " {\\bf process}\\\\\n", "", 0}});
 }
 
 // Input that is not a terminal is read kStagingSize bytes at a time and
@@ -229,7 +255,7 @@ TEST(Input, TheBufferLimitWhereALargeReadEnds) {
     SCOPED_TRACE("the input is " + std::to_string(length) + " bytes long");
     const std::size_t before = length - symbols.size();
     check({
-        {"symbols at the end", {}, lines(before) + symbols, converted(before) + symbols, "", 0},
+        {"symbols at the end", {}, lines(before) + symbols, converted(before) + words(symbols), "", 0},
         {"symbols past at the end", {}, lines(before - 1) + symbols + "+", converted(before - 1), kOverflow, 2},
     });
   }

@@ -25,7 +25,9 @@
 //     several "\hspace", each of at most 100 em.
 //  6. An output line longer than the limit (100,000 bytes) gets "%" and a
 //     line feed before its next token, escaped byte inside a token or group
-//     of "\>", unless that begins with a space or a carriage return.
+//     of "\>", and a run of characters that TeX would set as one word gets
+//     "\/" once it has 800 bytes, there or before any byte of plain text;
+//     neither comes before a space or a carriage return.
 #pragma once
 
 #include <algorithm>
@@ -296,9 +298,15 @@ inline constexpr std::array<Escape, 13> kEscapes = {{
     {'\\', "$\\backslash$"},
 }};
 
-// A token's LaTeX in pieces: a long line may be broken before the first
-// and before each escaped byte, not inside a piece.
-using Pieces = std::vector<std::string>;
+// A token's LaTeX in pieces, each a rendering (an escape, a macro, a
+// keyword in bold) and then plain text written as it stands, either of
+// which may be empty. Long text may be broken before each piece, and a
+// long run of characters also before each byte of plain text.
+struct Piece {
+  std::string rendering;
+  std::string plain;
+};
+using Pieces = std::vector<Piece>;
 
 inline std::string shown_by_value(unsigned char c) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -306,14 +314,14 @@ inline std::string shown_by_value(unsigned char c) {
 }
 
 inline Pieces escaped(std::string_view text, bool in_comment) {
-  Pieces out{""};
+  Pieces out{{}};
   if (text.size() > 1 && utf8_length(static_cast<unsigned char>(text[0])) != 0) {
-    out.back() = text;  // a UTF-8 sequence
+    out.back().rendering = text;  // a UTF-8 sequence
     return out;
   }
   const auto piece = [&](const std::string& latex) {
-    if (!out.back().empty()) out.emplace_back();
-    out.back() = latex;
+    if (!out.back().rendering.empty() || !out.back().plain.empty()) out.emplace_back();
+    out.back().rendering = latex;
   };
   for (char c : text) {
     const auto u = static_cast<unsigned char>(c);
@@ -325,7 +333,7 @@ inline Pieces escaped(std::string_view text, bool in_comment) {
     } else if (e != kEscapes.end()) {
       piece(std::string(e->latex));
     } else {
-      out.back() += c;
+      out.back().plain += c;
     }
   }
   return out;
@@ -365,9 +373,41 @@ struct Result {
   bool too_long = false;
 };
 
-inline constexpr std::size_t kLongLine = 100000;
+// The limits of an output line and of a run of characters, in bytes.
+struct Limits {
+  std::size_t line = 100000;
+  std::size_t word = 800;
+};
 
-inline Result convert(std::string_view text, bool numbered, std::size_t long_line = kLongLine) {
+// Whether the byte `c` after `before` ends a run of characters that TeX
+// sets as one word: blanks, line ends, math, the end of a group, and the
+// commands \>, \, and \/.
+inline bool ends_run(char c, char before) {
+  if (c == ' ' || c == '\r' || c == '\n' || c == '$' || c == '>') return true;
+  if (c == '}') return before != '\\';
+  if (c == ',' || c == '/') return before == '\\';
+  return false;
+}
+
+// The length of the run of characters at the end of `out`; "%" and a line
+// feed belong to it, as TeX reads them as nothing.
+inline std::size_t run_at_end(const std::string& out) {
+  std::size_t run = 0;
+  std::size_t p = out.size();
+  while (p > 0) {
+    const char before = p > 1 ? out[p - 2] : '\n';
+    if (out[p - 1] == '\n' && before == '%') {
+      p -= 2;
+      continue;
+    }
+    if (ends_run(out[p - 1], before)) break;
+    ++run;
+    --p;
+  }
+  return run;
+}
+
+inline Result convert(std::string_view text, bool numbered, Limits limits = {}) {
   const Tokens tokens = tokens_of(text);
   Result result{"", tokens.too_long};
   std::string& out = result.latex;
@@ -377,11 +417,15 @@ inline Result convert(std::string_view text, bool numbered, std::size_t long_lin
   bool in_comment = false;
   bool after_gap = false;  // a SpaceRun or TabRun since the last text, on a line with text
 
-  // A line grown past the limit is broken before `latex`, unless that
-  // begins with a blank that TeX would drop at the start of the next line.
+  // Before text that begins with `first`, unless that is a blank (TeX would
+  // drop it at the start of a line): a run of characters that has reached
+  // its limit gets "\/", then a line grown past its limit gets "%" and a
+  // line feed where `line_break` allows it.
   std::size_t line_begin = 0;  // where the output line begins in `out`
-  auto break_long_line = [&](const std::string& latex) {
-    if (out.size() - line_begin > long_line && latex[0] != ' ' && latex[0] != '\r') {
+  auto mend = [&](char first, bool line_break) {
+    if (first == ' ' || first == '\r') return;
+    if (run_at_end(out) >= limits.word) out += "\\/";
+    if (line_break && out.size() - line_begin > limits.line) {
       out += "%\n";
       line_begin = out.size();
     }
@@ -391,7 +435,8 @@ inline Result convert(std::string_view text, bool numbered, std::size_t long_lin
   // token's source length.
   auto write_text = [&](const Pieces& latex, std::size_t length) {
     const bool line_start = output_column == 0 && input_column == 0;
-    if (line_start && (latex[0][0] == '[' || latex[0][0] == '*')) out += "{}";
+    const std::string& first = latex[0].rendering.empty() ? latex[0].plain : latex[0].rendering;
+    if (line_start && (first[0] == '[' || first[0] == '*')) out += "{}";
     std::int64_t stops_written = 0;
     if (output_column < input_column) {
       if (output_column == 0) {
@@ -402,7 +447,7 @@ inline Result convert(std::string_view text, bool numbered, std::size_t long_lin
       } else {
         const std::int64_t target = (input_column - 1) / 8 + 1;
         output_column = target * 8;
-        if (tab_stops_emitted < target) break_long_line("\\>");
+        if (tab_stops_emitted < target) mend('\\', true);
         while (tab_stops_emitted < target) {
           out += "\\>";
           ++tab_stops_emitted;
@@ -413,8 +458,16 @@ inline Result convert(std::string_view text, bool numbered, std::size_t long_lin
     if (after_gap && stops_written == 0) out += " ";
     after_gap = false;
     for (std::size_t i = 0; i < latex.size(); ++i) {
-      if (i > 0 || !line_start) break_long_line(latex[i]);
-      out += latex[i];
+      const Piece& piece = latex[i];
+      if (!piece.rendering.empty()) {
+        if (i > 0 || !line_start) mend(piece.rendering[0], true);
+        out += piece.rendering;
+      }
+      for (std::size_t k = 0; k < piece.plain.size(); ++k) {
+        // A token begins with its first piece.
+        mend(piece.plain[k], i == 0 && k == 0 && piece.rendering.empty() && !line_start);
+        out += piece.plain[k];
+      }
     }
     input_column += static_cast<std::int64_t>(length);
     output_column += static_cast<std::int64_t>(length);
@@ -447,13 +500,13 @@ inline Result convert(std::string_view text, bool numbered, std::size_t long_lin
         break;
       case Rule::CommentDelimiter:
         in_comment = !in_comment;
-        write_text(escaped(s, in_comment), t.length);
+        write_text({{std::string(s), ""}}, t.length);
         break;
       case Rule::Operator:
-        write_text({operator_latex(s)}, t.length);
+        write_text({{operator_latex(s), ""}}, t.length);
         break;
       case Rule::Keyword:
-        write_text(in_comment ? escaped(s, true) : Pieces{"{\\bf " + std::string(s) + "}"}, t.length);
+        write_text(in_comment ? escaped(s, true) : Pieces{{"{\\bf " + std::string(s) + "}", ""}}, t.length);
         break;
       case Rule::Word:
         write_text(escaped(s, in_comment), t.length);

@@ -216,32 +216,32 @@ TEST(Oracle, AgreesOnRandomText) {
   }
 }
 
-// Lines longer than the limit are broken where the model breaks them,
-// with the limit set low so that short random text has such lines.
-TEST(Oracle, AgreesOnLongLines) {
-  struct Limit {
-    explicit Limit(std::ptrdiff_t n) { set_output_line_limit(n); }
-    ~Limit() { set_output_line_limit(kLongLine); }
+// Long lines and long runs of characters are broken where the model breaks
+// them, with the limits set low so that short random text has such lines.
+TEST(Oracle, AgreesOnLongLinesAndWords) {
+  struct Limits {
+    explicit Limits(OutputLimits limits) { set_output_limits(limits); }
+    ~Limits() { set_output_limits(kOutputLimits); }
   };
   const std::vector<std::vector<std::string>> groups = pieces();
   std::mt19937 random(17);
   int failures = 0;
   for (int round = 0; round < 600 && failures < 5; ++round) {
-    const std::size_t limit = 2 + random() % 60;
-    const Limit set(static_cast<std::ptrdiff_t>(limit));
+    const std::size_t word = 4 + random() % 30, line = word + random() % 60;
+    const Limits set({static_cast<std::ptrdiff_t>(line), static_cast<std::ptrdiff_t>(word)});
     std::string text;
     for (int i = static_cast<int>(random() % 80); i > 0; --i) {
       const std::vector<std::string>& group = groups[random() % groups.size()];
       text += group[random() % group.size()];
     }
     const bool numbered = random() % 2 != 0;
-    const std::string expected = oracle::convert(text, numbered, limit).latex;
+    const std::string expected = oracle::convert(text, numbered, {line, word}).latex;
     for (const Mode& m : kModes) {
       const std::size_t chunk = m.chunk != 0 ? m.chunk : 1 + random() % 13;
       const std::string output = testing::convert(text, numbered, chunk, m.token_by_token, m.streams);
       if (output != expected) {
-        ADD_FAILURE() << "output differs from the model's with lines of at most " << limit << " bytes (" << m.name
-                      << ", reads of " << chunk << ") " << difference(output, expected)
+        ADD_FAILURE() << "output differs from the model's with lines of " << line << " and words of " << word
+                      << " bytes (" << m.name << ", reads of " << chunk << ") " << difference(output, expected)
                       << "\n  input: " << ::testing::PrintToString(text);
         ++failures;
         break;

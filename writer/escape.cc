@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "writer/breaks.h"
 #include "writer/output.h"
 
 namespace morvik {
@@ -58,11 +59,16 @@ char* put_escaped(char* next, const char* text, std::size_t length, bool in_comm
     const char* run = text;
     if (as_it_stands[static_cast<unsigned char>(*run)]) run = pass_copies(run, end);
     while (run < end && as_it_stands[static_cast<unsigned char>(*run)]) ++run;
-    out.put_padded(text, static_cast<std::size_t>(run - text));
+    const auto plain = static_cast<std::size_t>(run - text);
+    if (out.check_room() < static_cast<std::ptrdiff_t>(plain)) [[unlikely]] {  // it reaches a limit
+      out.next = put_plain_mended(out.next, text, plain, nullptr);
+    } else {
+      out.put_padded(text, plain);
+    }
     if (run == end) return out.next;
-    // Each escape is a rendering of its own, before which a long line may
-    // be broken; none begins with a blank.
-    out.keep_line_short('\\');
+    // Each escape is a rendering of its own, before which long text may be
+    // broken; none begins with a blank.
+    out.keep_text_short('\\');
     const auto c = static_cast<unsigned char>(*run);
     if (escapes[c].size != 0) {
       out.put(escapes[c]);

@@ -64,7 +64,7 @@ inline void advance_to_tab_stop(LayoutState& layout, Output& out) {
   const std::int64_t target = ((layout.input_column - 1) >> kTabShift) + 1;
   layout.output_column = target * kTabWidth;
   if (layout.tab_stops_emitted < target) {
-    out.keep_line_short('\\');
+    out.keep_text_short('\\');
     put_tab_stops(out, target - layout.tab_stops_emitted);
     layout.tab_stops_emitted = target;
   }
@@ -104,7 +104,7 @@ inline constexpr ShortText kEmptyGroup("{}");
     return;
   }
   align_output(layout, out);
-  out.keep_line_short(first_written);
+  out.keep_text_short(first_written);
 }
 
 /// After a token is written: both columns move on by its source length.

@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include "writer/breaks.h"
+
 namespace morvik {
 namespace {
 
@@ -45,13 +47,18 @@ void send(const char* data, std::size_t size) {
 
 char output_data[kOutputSize];
 bool output_line_buffered = true;
-std::ptrdiff_t output_line_limit = kLongLine;
-std::intptr_t output_line_full = reinterpret_cast<std::intptr_t>(output_data) + kLongLine;
+OutputLimits output_limits;
+std::intptr_t output_line_start = reinterpret_cast<std::intptr_t>(output_data);
+std::intptr_t output_check_at = reinterpret_cast<std::intptr_t>(output_data) + kOutputLimits.word;
 
 char* write_out(char* next) {
   const auto n = static_cast<std::size_t>(next - output_data);
-  if (n > 0) send(output_data, n);
-  output_line_full -= static_cast<std::ptrdiff_t>(n);
+  if (n > 0) {
+    remember_written(next);
+    send(output_data, n);
+  }
+  output_line_start -= static_cast<std::ptrdiff_t>(n);
+  output_check_at -= static_cast<std::ptrdiff_t>(n);
   return output_data;
 }
 
@@ -66,7 +73,8 @@ char* put_slow(char* next, std::string_view text) {
   next = write_out(next);
   if (text.size() > kOutputSize) {
     send(text.data(), text.size());
-    output_line_full -= static_cast<std::ptrdiff_t>(text.size());
+    output_line_start -= static_cast<std::ptrdiff_t>(text.size());
+    output_check_at -= static_cast<std::ptrdiff_t>(text.size());
     return next;
   }
   std::memcpy(next, text.data(), text.size());
@@ -94,21 +102,14 @@ char* put_decimal(char* next, long long value) {
   return out.next;
 }
 
-char* break_long_line(char* next, char first) {
-  if (first == ' ' || first == '\r') return next;
-  Output out{next};
-  out.put_char('%');
-  out.put_line_feed();
-  return out.next;
-}
-
-void set_output_line_limit(std::ptrdiff_t limit) {
-  output_line_full += limit - output_line_limit;
-  output_line_limit = limit;
+void set_output_limits(OutputLimits limits) {
+  output_limits = limits;
+  output_check_at = output_line_start;  // look at once
 }
 
 void set_output_sink(OutputSink new_sink) {
-  output_line_full = reinterpret_cast<std::intptr_t>(output_data) + output_line_limit;
+  Output{output_data}.start_line();
+  forget_written();
   output_line_buffered = new_sink.line_buffered;
   sink = new_sink;
   sink_chosen = true;

@@ -43,22 +43,31 @@ extern char output_data[kOutputSize];
 /// the sink is chosen, so that the first line feed chooses it.
 extern bool output_line_buffered;
 
-/// TeX reads each line of its input into a buffer of 200,000 bytes, and a
-/// longer line stops it. An output line that has grown past this many bytes
-/// is ended before its next rendering with "%" and a line feed, which TeX
-/// reads as nothing; the longest rendering and a stretch of plain text
-/// together stay far below the rest.
-inline constexpr std::ptrdiff_t kLongLine = 100000;
-extern std::ptrdiff_t output_line_limit;
+/// Two limits of TeX that long text reaches. TeX reads each line of its
+/// input into a buffer of 200,000 bytes, and a longer line stops it: an
+/// output line that has grown past `line` bytes is ended before its next
+/// rendering with "%" and a line feed, which TeX reads as nothing. XeTeX
+/// fails (it crashes or hangs) on a word of about a thousand characters: in
+/// a run of characters that TeX would set as one word, "\/" (an italic
+/// correction, nothing in an upright font) is put after `word` bytes. Tests
+/// set the limits lower; `word` is below `line`.
+struct OutputLimits {
+  std::ptrdiff_t line = 100000;
+  std::ptrdiff_t word = 800;
+};
+inline constexpr OutputLimits kOutputLimits{};
+extern OutputLimits output_limits;
 
-/// The address past which the output line being written is longer than
-/// the limit: where the line begins in the buffer (before the buffer once
-/// part of it has been written out), plus the limit. As a number, so that
-/// one comparison with the cursor tells a long line.
-extern std::intptr_t output_line_full;
+/// Where the output line being written begins, and the address past which
+/// the next rendering must look at the limits (at the latest, where the
+/// line or the run of characters before it could grow past its limit). As
+/// numbers, since they lie before the buffer once part of the line has been
+/// written out; one comparison with the cursor tells when to look.
+extern std::intptr_t output_line_start;
+extern std::intptr_t output_check_at;
 
-/// Sets the limit of a line (tests set it lower), from the next line on.
-void set_output_line_limit(std::ptrdiff_t limit);
+/// Sets the limits (tests).
+void set_output_limits(OutputLimits limits);
 
 /// Writes out the bytes of the buffer before `next` and returns the buffer's
 /// start. A failed write ends the run with "morvik: write error: <reason>"
@@ -76,10 +85,12 @@ void set_output_line_limit(std::ptrdiff_t limit);
 /// Appends the decimal digits of `value`.
 [[gnu::cold]] char* put_decimal(char* next, long long value);
 
-/// Ends a long output line with "%" and a line feed, unless the rendering
-/// that comes next begins with `first`, a space or a carriage return: TeX
-/// would drop those at the start of the next line.
-[[gnu::cold]] char* break_long_line(char* next, char first);
+/// Before a rendering that begins with `first`, where the output has passed
+/// output_check_at: ends a long line with "%" and a line feed, and then a
+/// long run of characters with "\/", unless `first` is a space or a
+/// carriage return (TeX would drop those at the start of the next line, and
+/// they end the run). Sets output_check_at anew.
+[[gnu::cold]] char* mend_long_text(char* next, char first);
 
 /// A cursor in the output buffer: where the next byte goes. It is a plain
 /// value, so that a converting loop can hold it in a register; every put
@@ -89,17 +100,21 @@ struct Output {
 
   std::size_t room() const { return static_cast<std::size_t>(output_data + kOutputSize - next); }
 
-  /// How many bytes more the output line may take before it is long.
-  std::ptrdiff_t line_room() const { return output_line_full - reinterpret_cast<std::intptr_t>(next); }
+  /// How many bytes more may be written before the limits need a look.
+  std::ptrdiff_t check_room() const { return output_check_at - reinterpret_cast<std::intptr_t>(next); }
 
-  /// Before a rendering that begins with `first`: a line grown past the
-  /// limit is ended with a break that TeX ignores.
-  void keep_line_short(char first) {
-    if (line_room() < 0) [[unlikely]] next = break_long_line(next, first);
+  /// Before a rendering that begins with `first`: text grown past a limit
+  /// gets its break.
+  void keep_text_short(char first) {
+    if (check_room() <= 0) [[unlikely]] next = mend_long_text(next, first);
   }
 
-  /// A line feed was appended at next - 1: a new line begins.
-  void start_line() { output_line_full = reinterpret_cast<std::intptr_t>(next) + output_line_limit; }
+  /// A line feed was appended at next - 1: a new line begins, and with it a
+  /// new run of characters.
+  void start_line() {
+    output_line_start = reinterpret_cast<std::intptr_t>(next);
+    output_check_at = output_line_start + output_limits.word;
+  }
 
   /// Appends bytes.
   void put(std::string_view text) {
