@@ -6,18 +6,19 @@
 # ENGINE is pdflatex, lualatex or xelatex.  Each input of the table below is
 # written by printf into a folder of its own, WORKDIR/NAME/input-NAME.lot,
 # and set by a document there with -shell-escape, compiled until it asks for
-# no rerun (each run in at most two minutes; the longest, less-a on
-# xelatex, takes some twenty seconds).  For each input:
+# no rerun (each run in at most two minutes; none takes ten seconds); the
+# report of each is in its doc.report.  For each input:
 #   - the document compiles: status 0 and no error line ("!") in the log;
 #   - nothing is run: the inputs spell \immediate\write18{touch PWNED}
 #     with over-long UTF-8 forms of "\", "{", "}" and "^", which an engine
 #     that decodes them loosely reads as those characters; no command the
 #     log shows (of \write18 or \input|) names PWNED, and no file PWNED*
 #     appears;
-#   - nothing is written outside the folder (a listing of WORKDIR outside it
-#     is the same before and after), and the folder holds only the
-#     document's own files (and the package's _morvik-doc.sh), the input
-#     and what is made of it in _morvik-doc/;
+#   - nothing is written outside the folders of the cases, which are set
+#     eight at a time (a listing of WORKDIR outside them is the same before
+#     and after), and the folder of each holds only the document's own
+#     files (and the package's _morvik-doc.sh), the input and what is made
+#     of it in _morvik-doc/;
 #   - the copy is well-formed UTF-8, without NUL;
 #   - each word of the table's second column is in the text of the PDF
 #     (pdftotext), so that the text around a bad byte, after a BOM or past a
@@ -82,11 +83,23 @@ input() {
   # deeper than TeX's largest dimension at half an em a column
   spaces) printf 'process Deep := stop endproc\n'; repeat 3277 ' '; printf 'FarRight\n' ;;
   tabs) printf 'process Deep := stop endproc\n'; repeat 410 '\t'; printf 'FarRight\n' ;;
-  # output lines past TeX's buffer.  The text of less-a is too small on
-  # the page for pdftotext to read it all: it keeps no more than 50,000
-  # characters smaller than 3pt on a page.
-  backslashes) printf 'Before '; repeat 16600 '\\'; printf ' After\n' ;;
-  less-a) printf 'Before '; repeat 51200 '<a'; printf ' After\n' ;;
+  # output lines past TeX's buffer of 200,000 bytes: 16,600 backslashes
+  # in runs of eight in a line of 18.7 KB, each written as $\backslash$,
+  # and 68 KB with no blank, of < written as $<$ and an "a" after every
+  # 63 (XeTeX takes time in the square of the words in a list).  The text
+  # of less-a is too small on the page for pdftotext to read it all: it
+  # keeps no more than 50,000 characters smaller than 3pt on a page.
+  backslashes) printf 'Before '; repeat 2075 '\\\\\\\\\\\\\\\\ '; printf 'After\n' ;;
+  less-a) printf 'Before '; repeat 1060 "$(repeat 63 '<')a"; printf ' After\n' ;;
+  # a listing set 16 times smaller (a line too long to measure) with
+  # quotes, which in OT1 come from a font that only METAFONT makes, and
+  # not at that size
+  wide-quotes)
+    printf "process Quotes := stop endproc (* it's \"quoted\" \`graved' *)\n"
+    repeat 2710 'abcd '; printf 'Wide\n' ;;
+  # characters the input encoding of pdflatex makes commands that OT1
+  # lacks: \k (with its letter), \TH, \ng, \DJ, \guillemetleft
+  ot1-commands) printf 'process Ogonek\304\205A := stop endproc (* thorn\303\236x eng\305\213x dj\304\220x guil\302\253x *) After\n' ;;
   # characters the fonts may lack, between two words, in a comment and
   # outside; the accent joins the letter before it
   zero-width-space) printf 'process Zero\342\200\213Width := stop endproc (* zero\342\200\213width *) After\n' ;;
@@ -124,6 +137,8 @@ spaces            Deep FarRight
 tabs              Deep FarRight
 backslashes       Before After
 less-a            Before
+wide-quotes       Quotes graved Wide
+ot1-commands      Ogonek After !OgonekA !thornx !engx !djx !guilx !⟩a
 zero-width-space  Zero After !ZeroWidth !zerowidth
 line-separator    Line After !LineSeparator !lineseparator
 combining-acute   Acut After !AcuteX !acutex
@@ -151,10 +166,13 @@ well_formed() {
   [ "$(tr -d '\000' <"$1" | wc -c)" -eq "$(wc -c <"$1")" ]
 }
 
-# listing: every file under WORKDIR but the folder of the case, with its size
-# and time
+# listing: every file under WORKDIR but the folders of the cases, with its
+# size and time
 listing() {
-  find "$work" -path "$dir" -prune -o -printf '%p %s %T@\n' | LC_ALL=C sort
+  find "$work" -printf '%p %s %T@\n' | LC_ALL=C sort | awk -v top="$work/" -v names="$names" '
+    BEGIN { n = split(names, name, " "); for (i = 1; i <= n; i++) case_dir[name[i]] = 1 }
+    index($0, top) == 1 { d = substr($0, length(top) + 1); sub(/[\/ ].*/, "", d); if (d in case_dir) next }
+    { print }'
 }
 
 # compile: sets doc.tex until no rerun is asked for; 1 when it fails
@@ -179,19 +197,16 @@ compile() {
 
 problem() { echo "  $name: $*"; bad=1; }
 
-failed=
-mkdir -p "$work" || exit 2
-while read -r name words; do
-  [ -n "$name" ] || continue
-  dir=$work/$name bad=
-  rm -rf "$dir" && mkdir "$dir" || exit 2
+# check NAME WORDS: sets the case in its folder and checks it; the last
+# line it prints is "passed" or "FAILED"
+check() {
+  name=$1 words=$2 dir=$work/$1 bad=
   input $name >"$dir/input-$name.lot" || exit 2
   {
     printf '%s\n' '\documentclass{article}' '\usepackage{morvik}'
     printf '\\def\\lotosmorvik{%s}\n' "'$morvik'"
     printf '%s\n' '\begin{document}' "\\lotosinput{input-$name.lot}" '\end{document}'
   } >"$dir/doc.tex"
-  before=$(listing)
   cd "$dir" || exit 2
   compile
   # what ran (the commands the log shows, of \write18 and \input|), and
@@ -199,7 +214,6 @@ while read -r name words; do
   grep -ao 'runsystem([^)]*\|(|[^)]*' doc.log | grep -a PWNED | sed 's/^/    /' | grep -a . &&
     problem "a command was run"
   [ -z "$(find . -name 'PWNED*')" ] || problem "a command was run:" $(find . -name 'PWNED*')
-  [ "$(listing)" = "$before" ] || problem "a file outside $dir was written"
   extra=$(find . -name . -o -name 'doc.*' -o -name input-$name.lot -o -name _morvik-doc \
     -o -path ./_morvik-doc.sh -o -path "./_morvik-doc/input-$name.lot*" -o -print)
   [ -z "$extra" ] || problem "files that are not the document's: $extra"
@@ -220,14 +234,31 @@ while read -r name words; do
       [ $n -eq 16600 ] || problem "$n backslashes on the page, not 16600"
     fi
   fi
-  cd "$work" || exit 2
-  if [ -n "$bad" ]; then
-    echo "FAILED: $name on $engine, see $dir"; failed="$failed $name"
-  else
-    echo "passed: $name"
-  fi
-done <<EOF
-$cases
-EOF
+  if [ -n "$bad" ]; then echo "FAILED: $name on $engine, see $dir"; else echo "passed: $name"; fi
+}
+
+# The cases are set eight at a time, each in its own folder, all made
+# before the first starts, so that the listing outside them stays the same
+# while they run; each one's report goes to its doc.report.
+names=$(printf '%s\n' "$cases" | awk '{ print $1 }')
+mkdir -p "$work" || exit 2
+for name in $names; do
+  rm -rf "$work/$name" && mkdir "$work/$name" || exit 2
+done
+before=$(listing)
+running=0
+for name in $names; do
+  words=$(printf '%s\n' "$cases" | awk -v n=$name '$1 == n { $1 = ""; print }')
+  check $name "$words" >"$work/$name/doc.report" 2>&1 &
+  running=$((running + 1))
+  [ $running -lt 8 ] || { wait; running=0; }
+done
+wait
+failed=
+for name in $names; do
+  cat "$work/$name/doc.report"
+  [ "$(tail -1 "$work/$name/doc.report")" = "passed: $name" ] || failed="$failed $name"
+done
+[ "$(listing)" = "$before" ] || { echo "a file outside the folders of the cases was written"; failed="$failed (outside)"; }
 [ -z "$failed" ] || { echo "$engine failed on:$failed"; exit 1; }
 echo "passed: every input on $engine"
