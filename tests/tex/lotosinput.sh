@@ -77,7 +77,8 @@ no_warnings() {
     fail "a warning: $*"
 }
 # shell_calls: how many commands the last run gave the shell
-shell_calls() { grep -c '^(["]*|\|runsystem(' doc.log; }
+# shell_calls: the conversions the log shows (not the look at the script)
+shell_calls() { grep '^(["]*|\|runsystem(' doc.log | grep -c -v '^(["]*|\[ -h '; }
 # log_text: the log with the continuation lines of messages joined
 log_text() { sed 's/^(morvik) *//' doc.log | tr '\n' ' ' | tr -s ' '; }
 in_log() { case $(log_text) in *"$1"*) ;; *) fail "the log does not say: $1" ;; esac; }
@@ -222,8 +223,15 @@ links)
   in_log "$copies/protocol.lot.tex is a symbolic link or not a file: it is left alone"
   in_log "$copies/protocol.lot+n.rec is a symbolic link or not a file"
   [ "$(cd .. && cksum outside/*)" = "$before" ] || fail "written through a link"
+  # the script of commands, which TeX itself writes, a link
+  rm -r $copies $copies.sh && ln -s ../outside/victim $copies.sh
+  run "$withmorvik" -shell-escape
+  [ $status -ne 0 ] || fail "a linked $copies.sh was accepted"
+  in_log "$copies.sh is a symbolic link or not a file: it is left alone"
+  [ "$(cd .. && cksum outside/*)" = "$before" ] || fail "written through the linked $copies.sh"
+  rm $copies.sh
   # the folder itself a link
-  rm -r $copies && ln -s ../outside $copies
+  ln -s ../outside $copies
   for mode in -shell-escape -no-shell-escape; do
     run "$withmorvik" $mode
     [ $status -ne 0 ] || fail "$mode: compiled without copies"
