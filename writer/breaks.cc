@@ -101,8 +101,8 @@ std::ptrdiff_t mend(Output& out, char first, bool line, std::ptrdiff_t run) {
   return run;
 }
 
-}  // namespace
-
+// The length of the run of characters before `end` in the buffer, up to
+// the limit of a word.
 std::ptrdiff_t run_before(const char* end) {
   if (known.at != nullptr && known.at >= output_data && known.at <= end && end - known.at < output_limits.word) {
     known = {end, run_from(known.at, known.run, end)};
@@ -132,6 +132,8 @@ std::ptrdiff_t run_before(const char* end) {
   known = {end, run};
   return run;
 }
+
+}  // namespace
 
 void remember_written(const char* end) {
   written_run = run_before(end);

@@ -35,12 +35,9 @@ constexpr bool ends_run(char c, char before) {
 /// which no break is put: TeX would drop a blank at the start of a line.
 constexpr bool is_blank(char c) { return c == ' ' || c == '\r'; }
 
-/// The length of the run of characters before `end` in the buffer, up to
-/// the limit of a word.
-std::ptrdiff_t run_before(const char* end);
-
-/// Before the buffer up to `end` is written out: keeps what run_before
-/// needs to look past the buffer's start. forget_written starts afresh.
+/// Before the buffer up to `end` is written out: keeps what a look at the
+/// run before a later cursor needs past the buffer's start.
+/// forget_written starts afresh.
 void remember_written(const char* end);
 void forget_written();
 

@@ -93,7 +93,7 @@ inline void advance_to_tab_stop(LayoutState& layout, Output& out) {
 
 /// align_output for a token whose rendering begins with `first_written`; at
 /// the very start of an unindented line it also guards "[" and "*" from the
-/// previous line break. Then a long line may be broken before the token.
+/// previous line break. Then long text may get its break before the token.
 inline constexpr ShortText kEmptyGroup("{}");
 [[gnu::always_inline]] inline void start_text(LayoutState& layout, Output& out, char first_written) {
   // LaTeX reads the line break \\ together with what follows it, even across

@@ -86,8 +86,8 @@ void set_output_limits(OutputLimits limits);
 [[gnu::cold]] char* put_decimal(char* next, long long value);
 
 /// Before a rendering that begins with `first`, where the output has passed
-/// output_check_at: ends a long line with "%" and a line feed, and then a
-/// long run of characters with "\/", unless `first` is a space or a
+/// output_check_at: splits a long run of characters with "\/", then ends a
+/// long line with "%" and a line feed, unless `first` is a space or a
 /// carriage return (TeX would drop those at the start of the next line, and
 /// they end the run). Sets output_check_at anew.
 [[gnu::cold]] char* mend_long_text(char* next, char first);
