@@ -179,8 +179,8 @@ body() {
     out '  \typeout{MORVIK-REGION all \strip@pt\beamer@leftmargin\space\strip@pt\@tempdimb}\endgroup}'
     out '\makeatother'
     out '\begin{document}\morvikframe'
-    out '\begin{frame}\lotosfile{faults-n.tex}\end{frame}'
-    out '\begin{frame}\lotosfile{faults.tex}\end{frame}'
+    out '\begin{frame}[allowframebreaks]\lotosfile{faults-n.tex}\end{frame}'
+    out '\begin{frame}[allowframebreaks]\lotosfile{faults.tex}\end{frame}'
     out '\begin{frame}[allowframebreaks]\lotosfile{example-n.tex}\end{frame}'
     out '\begin{frame}[allowframebreaks]\lotosfile{example.tex}\end{frame}'
     out '\end{document}' ;;
@@ -208,7 +208,9 @@ body() {
     out '\morvikpageregion1{\dimexpr3\tabcolsep+.4\textwidth}{\dimexpr3\tabcolsep+.8\textwidth}'
     out '\morvikpageregion{2+}{0pt}{\textwidth}'
     out '\noindent\begin{tabular}{p{.4\textwidth}p{.4\textwidth}}'
-    out '\lotosfile{faults-n.tex} & \lotosfile{faults.tex}\\'
+    out '\lotosfile{faults-n.tex} & \lotosfile{faults.tex}'
+    out '\end{tabular}\newpage'
+    out '\noindent\begin{tabular}{p{.4\textwidth}p{.4\textwidth}}'
     out '\lotosfile{faults.tex} & \lotosfile{faults-n.tex}'
     out '\end{tabular}'
     out '\newpage\lotosfile{example-n.tex}\lotosfile{example.tex}'
@@ -311,7 +313,7 @@ if [ $doc = unknown ]; then
               t != "" { print t; t = "" }' doc.log)
   echo "$text"
   case $text in
-    *"\\lotosfile: unknown option 'colour'. The options are: caption, fit, float,"*"numberstyle and tabgap."*)
+    *"\\lotosfile: unknown option 'colour'. The options are: breakindent, breakmark, caption, fit, float,"*"numberstyle and tabgap."*)
       echo "passed: unknown on $engine"; exit 0 ;;
   esac
   echo "FAILED: no error that names the option and the options there are"; exit 1
@@ -326,7 +328,7 @@ if [ $doc = natural ]; then
   cat warnings.txt
   for listing in 1 2 3 4; do
     line=157; [ $listing -le 2 ] || line=5
-    grep -Eq "Listing $listing is too wide: its widest line, line $line, is [0-9.]+pt wider than the line width \([0-9.]+pt\)" warnings.txt ||
+    grep -Eq "Listing $listing \([^)]*\) is too wide: its widest line, line $line, is [0-9.]+pt wider than the line width \([0-9.]+pt\)" warnings.txt ||
       { echo "no warning that names line $line of listing $listing"; failed=1; }
   done
   grep -q 'Overfull' doc.log && { echo "overfull boxes besides the warning"; failed=1; }
@@ -371,11 +373,13 @@ caption)
     { echo "hyperref destinations missing:"; grep -Ei 'warning.*(dest|destination|anchor)' doc.log; failed=1; } ;;
 options)
   left=$(awk 'NR == 1 { print $3; exit }' doc.regions)
-  # numbers on the left: all of the first listing (small enough not to be
-  # scaled), at least numbersep (12pt) from the text
-  words 1 2 3 4 5 6 7 8 9 10 11 12 | awk -v left="$left" '
-    { n++ } $4 < left * 72 / 72.27 { l++; if (left * 72 / 72.27 - $4 < 11.9) near++ }
-    END { if (l != 12 || near) { printf "%d numbers left of the text, %d too near it\n", l, near; exit 1 } }' ||
+  # numbers on the left: all of the first listing, inside its width (not
+  # in the margin, where they would print over what stands left of it),
+  # at least numbersep (12pt) from the text
+  text=$(words process | awk 'NR == 1 { print $2 }')
+  words 1 2 3 4 5 6 7 8 9 10 11 12 | awk -v left="$left" -v text="$text" '
+    $2 >= left * 72 / 72.27 - .5 && $4 < text { l++; if (text - $4 < 11.9) near++ }
+    END { if (l != 12 || near) { printf "%d numbers left of the text within the listing, %d too near it\n", l, near; exit 1 } }' ||
     failed=1
   # font=\tiny: the fourth listing is smaller
   words pastone | awk '{ h = $5 - $3; if (NR == 1 || h < min) min = h; if (h > max) max = h }
