@@ -1,0 +1,188 @@
+#!/bin/sh
+# Lines too wide for their listing, on one engine.
+#
+#   breaking.sh ENGINE MORVIK LATEXDIR WORKDIR
+#
+#   long   a listing with a line of some 400 columns, in one column and in
+#          the second of two: the long line is broken, so that the listing
+#          keeps the size of a listing without it (the height of a word's
+#          box tells its size), every word of the source is on the page
+#          exactly once and in order, none lies outside its column, and
+#          the line number stands once, on the first piece
+#   huge   a line of 13,550 columns with quotes in a comment, in the
+#          default fonts: every run compiles (from the second run on, the
+#          line once needed a font that no TeX installation can make), and
+#          the listing keeps its size
+#   left   numbers on the left, in the second column of two and in the
+#          right one of two minipages side by side: nothing overprints
+#          what stands left of the listing
+#   scale  fit=scale: a Warning names the listing and its scale; a listing
+#          in italic text is upright; the text after \lotosfile starts
+#          without an indent
+#
+# Exit status 77: the engine or pdftotext is missing.
+
+set -u
+engine=$1 morvik=$2 latexdir=$3 work=$4
+absolute() { case $1 in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
+morvik=$(absolute "$morvik") latexdir=$(absolute "$latexdir")
+for tool in $engine pdftotext; do
+  command -v $tool >/dev/null 2>&1 || { echo "$tool not found: skipped"; exit 77; }
+done
+rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 2
+failed=0
+fail() { echo "$*"; failed=1; }
+
+# The source: short lines, and one of 80 words (some 400 columns), all
+# words distinct so that their order can be checked.
+{
+  echo 'process Long [g] : noexit :='
+  printf '  g ! w1'; i=2; while [ $i -le 80 ]; do printf ', w%d' $i; i=$((i + 1)); done; echo ' ; stop'
+  echo 'endproc'
+} >long.lot
+"$morvik" -n <long.lot >long-n.tex && "$morvik" <long.lot >long.tex || { echo "morvik failed"; exit 1; }
+awk 'BEGIN { printf "process Huge [g] : noexit :=\n  g" }
+  END { for (i = 0; i < 2700; i++) printf " ! v%d", i % 10; printf " (* it'"'"'s \"quoted\" *)\nendproc\n" }' \
+  </dev/null >huge.lot
+"$morvik" <huge.lot >huge.tex || { echo "morvik failed"; exit 1; }
+awk '{ n = length($0) > n ? length($0) : n } END { if (n < 13000) exit 1 }' huge.lot || exit 2
+
+# compile NAME RUNS: NAME.tex, RUNS times, each of which must succeed
+compile() {
+  run=1
+  while [ $run -le $2 ]; do
+    TEXINPUTS="$latexdir:" $engine -interaction=nonstopmode -halt-on-error $1.tex </dev/null >$1.out 2>&1
+    if [ $? -ne 0 ] || grep -q '^!' $1.log; then
+      echo "$engine failed on $1.tex (run $run)"; grep -A6 '^!' $1.log | head -20; exit 1
+    fi
+    run=$((run + 1))
+  done
+  pdftotext -bbox $1.pdf $1.html || exit 1
+  # page, xMin, yMin, xMax, yMax, word
+  awk '/<page / { p++ } /<word / { split($0, a, "\""); w = $0
+    sub(/.*">/, "", w); sub(/<\/word>.*/, "", w); print p, a[2], a[4], a[6], a[8], w }' $1.html >$1.words
+}
+# The columns the document writes to its log, in PDF points.
+columns() {
+  sed -n 's/^MORVIK-COLUMN \([0-9.]*\) \([0-9.]*\)$/\1 \2/p' $1.log
+}
+preamble='\makeatletter
+\newcommand\column[1]{\begingroup\@tempdima=1in \advance\@tempdima\hoffset
+  \advance\@tempdima\oddsidemargin \advance\@tempdima#1\relax
+  \@tempdimb\@tempdima \advance\@tempdimb\linewidth
+  \typeout{MORVIK-COLUMN \strip@pt\@tempdima\space\strip@pt\@tempdimb}\endgroup}
+\makeatother
+\pagestyle{empty}'
+
+# ---------------------------------------------------------------- long
+cat >long-doc.tex <<DOC
+\\documentclass[twocolumn]{article}
+\\usepackage{morvik}
+$preamble
+\\begin{document}
+\\onecolumn\\column{0pt}
+\\lotosfile{long-n.tex}
+\\twocolumn
+\\column{0pt}\\column{\\dimexpr\\columnwidth+\\columnsep}
+\\lotosfile{long-n.tex}
+\\newpage
+\\lotosfile{long.tex}
+\\end{document}
+DOC
+compile long-doc 2
+sed 's/ *\([],;:![]\) */ \1 /g' long.lot | tr -s ' \n' '\n\n' | grep . >source.words
+[ "$(wc -l <source.words)" -gt 80 ] || exit 2
+for listing in 1 2 3; do
+  # the words of the listing: the page and, on the second page, the
+  # column; numbers apart
+  awk -v l=$listing -v mid="$(columns long-doc | awk 'NR == 3 { print $1 * 72 / 72.27 - .5 }')" '
+    { col = ($1 == 1) ? 1 : ($1 == 2 ? (($2 < mid) ? 2 : 3) : 4) }
+    col == l && $6 !~ /^[0-9]+$/ && $6 != "↘" { print $6 }' long-doc.words |
+    sed 's/\([],;:![]\)/ \1 /g' | tr -s ' ' '\n' | grep . >listing$listing.words
+  cmp -s source.words listing$listing.words ||
+    { fail "listing $listing: the words are not those of the source, once each and in order:"
+      diff source.words listing$listing.words | head -5; }
+done
+# every word within its column; the long line's number once
+columns long-doc >cols.txt
+awk 'NR == FNR { l[NR] = $1 * 72 / 72.27; r[NR] = $2 * 72 / 72.27; next }
+  { c = ($1 == 1) ? 1 : ($2 < r[2] ? 2 : 3)
+    if ($2 < l[c] - .5 || $4 > r[c] + .5) { printf "outside its column: %s (page %d, %.1f..%.1f)\n", $6, $1, $2, $4; bad = 1 } }
+  END { exit bad }' cols.txt long-doc.words || failed=1
+n=$(awk '$1 <= 2 && $6 == "2"' long-doc.words | wc -l)
+[ "$n" -eq 2 ] || fail "the number of the long line stands $n times in two listings"
+# the size: the height of "process" equals that of the words of the long line
+awk '$6 == "process" || $6 ~ /^w[0-9]+,?$/ { h = $5 - $3; if (!min || h < min) min = h; if (h > max) max = h }
+  END { if (min < 0.95 * max) { printf "words of the listing are set smaller: %.2f to %.2f high\n", min, max; exit 1 } }' \
+  long-doc.words || failed=1
+
+# ---------------------------------------------------------------- huge
+cat >huge-doc.tex <<DOC
+\\documentclass{article}
+\\usepackage{morvik}
+$preamble
+\\begin{document}
+\\lotosfile{huge.tex}
+\\end{document}
+DOC
+compile huge-doc 3
+awk '$6 == "process" || $6 == "Huge" || $6 ~ /^v[0-9]$/ { h = $5 - $3; if (!min || h < min) min = h; if (h > max) max = h; n++ }
+  END { if (n < 2700 || min < 0.95 * max) { printf "%d words of the long line shown, %.2f to %.2f high\n", n, min, max; exit 1 } }' \
+  huge-doc.words || failed=1
+
+# ---------------------------------------------------------------- left
+cat >left-doc.tex <<DOC
+\\documentclass[twocolumn]{article}
+\\usepackage{morvik}
+$preamble
+\\lotossetup{numberside=left}
+\\begin{document}
+\\lotosfile[numbers]{long.tex}
+\\newpage
+\\column{\\dimexpr\\columnwidth+\\columnsep}\\lotosfile[numbers]{long.tex}
+\\onecolumn
+\\noindent\\begin{minipage}{.48\\textwidth}\\lotosfile[numbers]{long.tex}\\end{minipage}\\hfill
+\\begin{minipage}{.48\\textwidth}\\column{.52\\textwidth}\\lotosfile[numbers]{long.tex}\\end{minipage}
+\\end{document}
+DOC
+compile left-doc 3
+# (boxes as high as the font, which may reach into the next line: two
+# words overlap when their boxes share more than half the height)
+awk 'function over(a0, a1, b0, b1) { return (a1 < b1 ? a1 : b1) - (a0 > b0 ? a0 : b0) > ((a1 - a0 < b1 - b0) ? a1 - a0 : b1 - b0) / 2 }
+  { n++; p[n] = $1; x0[n] = $2; y0[n] = $3; x1[n] = $4; y1[n] = $5; w[n] = $6 }
+  END { for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++)
+      if (p[i] == p[j] && x0[i] < x1[j] - .1 && x0[j] < x1[i] - .1 && over(y0[i], y1[i], y0[j], y1[j])) {
+        printf "overlap: %s and %s (page %d)\n", w[i], w[j], p[i]; bad = 1 }
+    exit bad }' left-doc.words || failed=1
+# the numbers of the listing in the second column and of the right
+# minipage stand within them
+columns left-doc >cols.txt
+awk 'NR == FNR { l[NR] = $1 * 72 / 72.27; next }
+  $6 ~ /^[0-9]+$/ && $2 > l[$1] - 20 && $2 < l[$1] - .5 { printf "number %s left of its listing (page %d)\n", $6, $1; bad = 1 }
+  END { exit bad }' cols.txt left-doc.words || failed=1
+
+# ---------------------------------------------------------------- scale
+cat >scale-doc.tex <<DOC
+\\documentclass{article}
+\\usepackage{morvik}
+$preamble
+\\begin{document}
+\\column{0pt}
+\\lotosfile[fit=scale]{long-n.tex}
+After the listing.
+
+{\\itshape \\lotosfile{long.tex}}
+\\end{document}
+DOC
+compile scale-doc 3
+tr -s '\n' ' ' <scale-doc.log | grep -q 'Package morvik Warning: Listing 1 (long-n.tex) is scaled to 0\.5 of its' ||
+  fail "no Warning that listing 1 is scaled, and by how much"
+left=$(columns scale-doc | awk '{ print $1 * 72 / 72.27 }')
+awk -v left="$left" '$6 == "After" { if ($2 > left + .5) { print "the text after \\lotosfile is indented"; bad = 1 } f = 1 }
+  END { if (!f) print "no text after the listing"; exit bad || !f }' scale-doc.words || failed=1
+if command -v pdffonts >/dev/null 2>&1; then
+  pdffonts scale-doc.pdf | grep -Eiq 'cmti|lmroman10-italic|italic' && fail "a listing in italic text is set in italics"
+fi
+
+[ $failed -eq 0 ] || { echo "FAILED: breaking on $engine (pages: $work)"; exit 1; }
+echo "breaking on $engine: long lines broken, sizes kept, nothing overprints"
