@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Install rules: the program, its manual page, the LaTeX package and its
 # manual (when it was built), where texdoc finds it.
 # Included from the top-level CMakeLists.txt.  With the default prefix the
