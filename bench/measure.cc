@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The benchmark's measuring helper: runs commands with standard input and
 // output redirected and reports their wall times and peak resident sizes, and
 // writes a file's contents again and again up to a byte count.

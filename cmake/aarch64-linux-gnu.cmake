@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for 64-bit ARM (tests/cross/run aarch64). Needs
 # g++-aarch64-linux-gnu and qemu-user.
 set(CMAKE_SYSTEM_PROCESSOR aarch64)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What the toolchain files for cross builds share: Debian's cross compiler
 # for CMAKE_SYSTEM_PROCESSOR (g++-<processor>-linux-gnu), and qemu-user's
 # MORVIK_QEMU to run the built tests, which is how CTest and

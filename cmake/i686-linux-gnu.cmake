@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for 32-bit x86, where size_t has 32 bits (tests/cross/run
 # i686). Needs g++-i686-linux-gnu and qemu-user.
 set(CMAKE_SYSTEM_PROCESSOR i686)

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "driver/shortcut.h"
 
 #include <array>

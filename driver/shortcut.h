@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A shortcut through the token loop for the common tokens.
 #pragma once
 

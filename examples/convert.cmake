@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs morvik as a filter: cmake -DMORVIK=... -DINPUT=... -DOUTPUT=...
 # [-DOPTION=-n] [-DRECORD=...] -P convert.cmake.  The output is written only
 # when morvik succeeds.  RECORD, when given, is the record that \lotosinput

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A libFuzzer target for the whole conversion. Arbitrary bytes go through
 // the real scanner and writer, with standard input and output replaced by
 // memory, and every run is checked against properties that hold for every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads morvik's LaTeX back into the source text it was made from.
 //
 // The fuzz target compares the decoded text with its input. Every rendering

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Typesets the manual quietly: cmake -DPDFLATEX=... -DSOURCE=morvik-doc.tex
 # -DTEXINPUTS=... -P typeset.cmake, in the folder of the output.  Three
 # runs: the widths of the listings, then the references and the list of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The token rules as facts about bytes, derived once from the spellings in
 // token_rules.h: which bytes continue an identifier, which two bytes in a row
 // begin a token longer than one byte, and the keyword lookup. The matcher and

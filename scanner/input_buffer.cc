@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "scanner/input_buffer.h"
 
 #include <algorithm>

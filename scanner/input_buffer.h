@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scanner's window on standard input: block reads (or one line at a time
 // from a terminal), the unfinished token carried across refills, and the
 // fatal conditions of reading.

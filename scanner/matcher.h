@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The matcher: which token lies at a place in the buffered input. Inline,
 // so that the loops that call it can keep their state in registers.
 #pragma once

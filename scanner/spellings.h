@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Constant-time lookup of a text among a fixed set of short spellings.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "scanner/token_rules.h"
 
 #include "scanner/input_buffer.h"

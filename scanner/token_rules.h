@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The division of the input into tokens by a fixed table of rules.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A gigabyte through a pipe, run only when MORVIK_BIG_TESTS=1: memory stays
 // that of a small input, and the output is right throughout.
 #include <gtest/gtest.h>

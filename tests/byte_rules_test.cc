@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The byte tables that the matcher and the shortcut are built on must say
 // exactly what the matcher does.
 #include <gtest/gtest.h>

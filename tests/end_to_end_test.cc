@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built program, run as a user runs it: arguments and input bytes in,
 // standard output, standard error and exit status out.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built program when its input or output fails: every failure must end
 // the run with its message on standard error and status 2, and what was
 // converted before it must stay written.

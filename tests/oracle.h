@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An independent model of morvik's conversion, for differential tests.
 //
 // It states the rules of the conversion in the plainest form and shares

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program against the independent model of tests/oracle.h: on known
 // outputs, on random LOTOS-like text and on the bundled example, through
 // both converters and with every way of reading and writing.

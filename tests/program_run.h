@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the built program as a user runs it, with its input and output
 // where the test says: arguments and input bytes in, standard output,
 // standard error and exit status out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rule table: which text becomes which kind of token, and how long.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shortcut for common tokens must give exactly what the token loop gives.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built program on a pseudo-terminal, as someone typing at it sees it:
 // each line is converted and shown as soon as it has been typed, before the
 // next one is, and Ctrl-D at the start of a line ends the run.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "tests/test_support.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the scanner and writer on text held in memory.
 #pragma once
 

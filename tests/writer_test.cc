@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What each piece of input becomes in LaTeX.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Breaks that long text needs for TeX: an output line too long for TeX's
 // input buffer, and a run of characters too long for XeTeX to set as one
 // word (see OutputLimits). Each is checked where output_check_at says; the

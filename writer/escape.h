@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Source text written so that LaTeX prints it as it stands, and the
 // handlers for words and comment delimiters.
 #pragma once

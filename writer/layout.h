@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keeps the output line in step with the input line: indentation, gaps to
 // tab stops, and the line ends with or without numbers.
 #pragma once

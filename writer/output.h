@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one way out to standard output: a large buffer written in blocks, or a
 // line at a time when standard output is a terminal.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "writer/symbols.h"
 
 namespace morvik {

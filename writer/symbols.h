@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keywords in bold and operators as the enclosing document's macros or as
 // short math.
 #pragma once

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs the shipped recipes, examples/Makefile and examples/latexmkrc, as an
 # author would: a document with \listoftables and \listoffigures (LaTeX
 # writes paper.lot), a LOTOS source that shares its name (lotos/paper.lot),

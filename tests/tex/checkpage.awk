@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Checks the pages of a PDF by the boxes of its words.
 #
 #   pdftotext -bbox doc.pdf doc.html

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Typesets one input with the morvik package and pdflatex.
 #
 #   compile.sh MORVIK LATEXDIR WORKDIR INPUT [OPTION...]

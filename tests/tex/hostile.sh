@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Typesets characters that LaTeX, the fonts or the engine would trip over,
 # on one engine.
 #

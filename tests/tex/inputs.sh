@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Sets hostile inputs through \lotosinput with shell escape on one engine.
 #
 #   inputs.sh MORVIK LATEXDIR WORKDIR ENGINE

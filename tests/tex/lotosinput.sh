@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Checks \lotosinput, which converts LOTOS text while the document compiles
 # and keeps the copies in _morvik-doc/, each with a record of its source's
 # MD5, its options and morvik's version.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Formats the manual page with every groff warning enabled; any message on
 # standard error fails the test.  Exit status 77: groff is missing.
 #

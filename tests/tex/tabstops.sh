@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Checks where converted text lands on the page.
 #
 #   tabstops.sh MORVIK LATEXDIR WORKDIR TABS_LOT [-n]

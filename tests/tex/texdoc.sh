@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs the build to a fresh prefix and checks that TeX finds the
 # package there, and texdoc its manual, with TEXMFHOME naming the tree.
 #

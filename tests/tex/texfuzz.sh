@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Sets random inputs through \lotosinput with shell escape on pdflatex,
 # lualatex and xelatex.
 #

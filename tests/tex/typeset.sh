@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Typesets listings in one kind of document on one engine and checks the
 # pages by the boxes of their words.
 #

@@ -1,0 +1,57 @@
+# SPDX-License-Identifier: MIT
+# Checks that every place that states morvik's version agrees with the one
+# source of it, project(morvik VERSION ...) in CMakeLists.txt:
+#
+#   cmake -DVERSION=1.0 -DSOURCE=<source tree> [-DMORVIK=<built morvik>]
+#         -P versions.cmake
+#
+# The package's header and the version it expects from morvik --version
+# (latex/morvik.sty), the date line of the package's manual
+# (latex/morvik-doc.tex), the .TH line of the manual page, a section of
+# NEWS.md, and, given MORVIK, what the built program prints.  Each file that
+# disagrees is named with what it says and where.
+
+set(failures)
+
+# check(FILE WHAT REGEX): the first match of REGEX in FILE must capture
+# VERSION in its first group.
+function(check file what regex)
+  set(path ${SOURCE}/${file})
+  if(NOT EXISTS ${path})
+    set(failures "${failures}${file}: missing\n" PARENT_SCOPE)
+    return()
+  endif()
+  file(STRINGS ${path} lines REGEX "${regex}")
+  list(LENGTH lines found)
+  if(found EQUAL 0)
+    set(failures "${failures}${file}: no ${what} found (a line matching ${regex})\n" PARENT_SCOPE)
+    return()
+  endif()
+  list(GET lines 0 line)
+  string(REGEX MATCH "${regex}" match "${line}")
+  if(NOT CMAKE_MATCH_1 STREQUAL VERSION)
+    set(failures "${failures}${file}: ${what} says ${CMAKE_MATCH_1}, not ${VERSION}: ${line}\n"
+      PARENT_SCOPE)
+  endif()
+endfunction()
+
+set(v "([0-9]+(\\.[0-9]+)*)")
+check(latex/morvik.sty "\\ProvidesPackage version" "^\\\\ProvidesPackage{morvik}\\[[0-9/]+ v${v}( |\\])")
+check(latex/morvik.sty "version of morvik the package expects (\\c__morvik_version_str)"
+  "^\\\\str_const:Nn \\\\c__morvik_version_str { morvik~${v} }")
+check(latex/morvik-doc.tex "\\date version" "^\\\\date{v${v},")
+check(man/morvik.1 ".TH version" "^\\.TH MORVIK 1 [^ ]+ \"morvik ${v}\"")
+check(NEWS.md "section of the version" "^## ${v}( |$)")
+
+if(DEFINED MORVIK)
+  execute_process(COMMAND ${MORVIK} --version OUTPUT_VARIABLE said
+    OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
+  if(NOT status EQUAL 0 OR NOT said STREQUAL "morvik ${VERSION}")
+    string(APPEND failures "${MORVIK} --version prints '${said}' (status ${status}), not 'morvik ${VERSION}'\n")
+  endif()
+endif()
+
+if(failures)
+  message(FATAL_ERROR "Versions that disagree with project(morvik VERSION ${VERSION}) in CMakeLists.txt:\n${failures}")
+endif()
+message(STATUS "Every statement of the version says ${VERSION}")

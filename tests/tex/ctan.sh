@@ -1,0 +1,63 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Makes the CTAN zip with the target ctan, unpacks it into a fresh TEXMFHOME
+# as an author who installs it by hand would (TEXMFHOME/tex/latex/morvik/),
+# and compiles there a document that sets a fragment made by the built
+# morvik: kpsewhich must find the package in that tree, and the document
+# must load it from there.
+#
+#   ctan.sh CMAKE BUILDDIR MORVIK WORKDIR INPUT
+#
+# Exit status 77: pdflatex or kpsewhich is missing, or the manual was not
+# built (no pdflatex when the build was configured).
+
+set -u
+cmake=$1 build=$2 morvik=$3 work=$4 input=$5
+case $work in /*) ;; *) work=$PWD/$work ;; esac
+for tool in pdflatex kpsewhich; do
+  command -v $tool >/dev/null 2>&1 || { echo "$tool not found: skipped"; exit 77; }
+done
+[ -f "$build/latex/morvik-doc.pdf" ] || { echo "the manual was not built: skipped"; exit 77; }
+
+rm -rf "$work" && mkdir -p "$work/texmf/tex/latex" "$work/doc" || exit 2
+zip=$build/morvik-ctan.zip
+rm -f "$zip"
+"$cmake" --build "$build" --target ctan >"$work/build.out" 2>&1 ||
+  { cat "$work/build.out"; echo "FAIL: cmake --build --target ctan"; exit 1; }
+[ -f "$zip" ] || { echo "FAIL: no $zip"; exit 1; }
+
+# Everything lies in morvik/, and the package, its manual and its README
+# are there.
+listed=$(cd "$work" && "$cmake" -E tar tf "$zip") || { echo "FAIL: cannot list $zip"; exit 1; }
+echo "$listed"
+outside=$(echo "$listed" | grep -v '^morvik/')
+[ -z "$outside" ] || { echo "FAIL: entries outside morvik/: $outside"; exit 1; }
+for file in morvik.sty morvik-doc.pdf morvik-doc.tex README.md LICENSE; do
+  echo "$listed" | grep -qx "morvik/$file" || { echo "FAIL: no morvik/$file in the zip"; exit 1; }
+done
+
+(cd "$work/texmf/tex/latex" && "$cmake" -E tar xf "$zip") || { echo "FAIL: cannot unpack $zip"; exit 1; }
+sty=$work/texmf/tex/latex/morvik/morvik.sty
+unset TEXINPUTS
+export TEXMFHOME="$work/texmf" max_print_line=10000
+found=$(cd "$work/doc" && kpsewhich morvik.sty)
+[ "$found" = "$sty" ] || { echo "FAIL: kpsewhich finds '$found', not $sty"; exit 1; }
+
+"$morvik" <"$input" >"$work/doc/fragment.tex" || { echo "FAIL: morvik <$input"; exit 1; }
+cat >"$work/doc/paper.tex" <<'TEX'
+\documentclass{article}
+\usepackage[T1]{fontenc}
+\IfFileExists{lmodern.sty}{\usepackage{lmodern}}{}
+\usepackage{morvik}
+\begin{document}
+\begin{lotos}
+\input{fragment.tex}
+\end{lotos}
+\end{document}
+TEX
+(cd "$work/doc" && pdflatex -interaction=nonstopmode -halt-on-error paper.tex >pdflatex.out 2>&1) ||
+  { grep -A3 '^!' "$work/doc/paper.log"; echo "FAIL: pdflatex paper.tex"; exit 1; }
+grep -qF "($sty" "$work/doc/paper.log" ||
+  { echo "FAIL: the log does not show morvik.sty read from $sty"; exit 1; }
+[ -s "$work/doc/paper.pdf" ] || { echo "FAIL: no paper.pdf"; exit 1; }
+echo "passed: the package unpacked from $zip into TEXMFHOME sets a fragment"
