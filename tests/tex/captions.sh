@@ -36,6 +36,9 @@
 #                line (the environment)
 #   floatstar    float=*t in a twocolumn document: across both columns
 #   floathere    float=H: set where it stands, between the text around it
+#   order        a listing in a float (float=t) after a captioned one set in
+#                the text: it is not set above it on its page, and the list
+#                of listings has them in the order of their numbers
 #
 # The test fails on a LaTeX error or a check that fails.  Exit status 77:
 # the engine, pdftotext or the class or package that the case needs is
@@ -89,7 +92,7 @@ case $case in
   renamed) needs french.ldf
     preamble='\usepackage[french]{babel}' figname=Figure name=Programme ;;
   floatstar) class='\documentclass[twocolumn]{article}' look=no ;;
-  labelonly|floathere) look=no ;;
+  labelonly|floathere|order) look=no ;;
   *) echo "captions.sh: unknown case $case" >&2; exit 2 ;;
 esac
 # accented letters and ligatures that pdftotext reads, on pdflatex too
@@ -166,6 +169,10 @@ body() {
     i=0; while [ $i -lt 12 ]; do out 'Text of the first column, long enough to fill a few lines of it here.'; i=$((i + 1)); done
     out '\lotosfile[float=*t, caption={Alpha lotcap}]{wide.tex}'
     i=0; while [ $i -lt 80 ]; do out 'More text that fills the columns of the page after the float.'; i=$((i + 1)); done ;;
+  order)
+    out '\lotosfile[caption={Firstmark lotcap}]{spec.tex}' 'Text.'
+    out '\lotosfile[float=t, caption={Secondmark lotcap}]{spec.tex}' 'Text.'
+    out '\clearpage\listoflotos' ;;
   floathere)
     out 'Beforemark.'
     out '\lotosfile[float=H, caption={Alpha lotcap}]{spec.tex}'
@@ -320,6 +327,14 @@ floatstar)
 floathere)
   b=$(word Beforemark.) c=$(word lotcap) a=$(word Aftermark.)
   echo "$b / $c / $a" | awk '{ if (!($1 == $7 && $7 == $13 && $3 < $9 && $9 < $15)) { print "the caption is not between the text before and after it:", $0; exit 1 } }' ||
+    failed=1 ;;
+esac
+case $case in order)
+  f=$(grep -n '^ *1 *Firstmark lotcap' doc.txt | cut -d: -f1)
+  s=$(grep -n '^ *2 *Secondmark lotcap' doc.txt | cut -d: -f1)
+  [ -n "$f" ] && [ -n "$s" ] && [ "$f" -lt "$s" ] ||
+    fail "the list of listings does not have 1 before 2 (lines '$f' and '$s')"
+  echo "$(word Firstmark) $(word Secondmark)" | awk '{ if ($1 > $6 || ($1 == $6 && $3 > $8)) { print "listing 2 is set above listing 1:", $0; exit 1 } }' ||
     failed=1 ;;
 esac
 case $case in memoir)
