@@ -25,7 +25,8 @@
 #   scrartcl     KOMA-Script
 #   beamer       beamer; \listoflotos prints nothing, with one warning
 #   cleveref     \cref and \Cref, cleveref loaded after morvik (with
-#                hyperref) and before it (cleveref.before)
+#                hyperref) and before it (cleveref.before), and in French
+#                (cleveref.french)
 #   french       babel french: the name of a listing and of the list
 #   ngerman      babel ngerman: likewise
 #   otherlanguage  a caption inside otherlanguage{ngerman} in an English
@@ -83,6 +84,8 @@ case $case in
     class='\documentclass{beamer}' ;;
   cleveref) needs cleveref.sty hyperref.sty; look=no ;;
   cleveref.before) needs cleveref.sty; look=no ;;
+  cleveref.french) needs cleveref.sty french.ldf; look=no
+    preamble='\usepackage[french]{babel}' ;;
   french) needs french.ldf
     preamble='\usepackage[french]{babel}' figname=Figure name=Spécification ;;
   ngerman) needs ngerman.ldf
@@ -96,7 +99,7 @@ case $case in
   *) echo "captions.sh: unknown case $case" >&2; exit 2 ;;
 esac
 # accented letters and ligatures that pdftotext reads, on pdflatex too
-case $case in french|ngerman|otherlanguage|renamed)
+case $case in french|ngerman|otherlanguage|renamed|cleveref.french)
   if [ $engine = pdflatex ]; then
     needs lmodern.sty
     preamble="\\usepackage[T1]{fontenc}\\usepackage{lmodern}
@@ -129,6 +132,7 @@ body() {
   case $case in
     cleveref) out '\usepackage{morvik}\usepackage{hyperref}\usepackage{cleveref}' ;;
     cleveref.before) out '\usepackage{cleveref}\usepackage{morvik}' ;;
+    cleveref.french) out '\usepackage{morvik}\usepackage{cleveref}' ;;
     labelonly) out '\usepackage{morvik}' "\\renewcommand\\lotosmorvik{'$morvik'}" ;;
     renamed) out '\usepackage{morvik}' '\renewcommand\lotosname{Programme}' ;;
     *) out '\usepackage{morvik}' ;;
@@ -151,6 +155,10 @@ body() {
     out '\begin{frame}\listoflotos\end{frame}' ;;
   cleveref|cleveref.before)
     out "$listing" 'See \cref{lst:a} and \Cref{lst:a}.' ;;
+  cleveref.french)
+    # no colon in the label: babel French makes it active, which cleveref
+    # does not take in a label
+    out '\lotosfile[caption={Alpha lotcap}, label=lsta]{spec.tex}' 'Voir \cref{lsta} et \Cref{lsta}.' ;;
   french|ngerman|renamed)
     out '\listoflotos' "$figure" 'Text.' "$listing" ;;
   otherlanguage)
@@ -295,6 +303,7 @@ beamer)
   n=$(grep -c 'listoflotos prints nothing in beamer' warnings.txt)
   [ "$n" -eq 1 ] || fail "$n warnings about \\listoflotos in beamer, wanted 1" ;;
 cleveref|cleveref.before) text 'See listing 1 and Listing 1\.' ;;
+cleveref.french) text 'Voir spécification 1 et Spécification 1\.' ;;
 french)
   text 'Spécification 1.*Alpha lotcap' 'Liste des spécifications' '^ *1 +Alpha lotcap' ;;
 ngerman)
