@@ -19,6 +19,9 @@
 #   scale  fit=scale: a Warning names the listing and its scale; a listing
 #          in italic text is upright; the text after \lotosfile starts
 #          without an indent
+#   range  lines= that shows no line, or asks for lines past the end: a
+#          warning that names the listing
+#   include \includeonly leaves the scale of a listing as it was
 #
 # Exit status 77: the engine or pdftotext is missing.
 
@@ -183,6 +186,42 @@ awk -v left="$left" '$6 == "After" { if ($2 > left + .5) { print "the text after
 if command -v pdffonts >/dev/null 2>&1; then
   pdffonts scale-doc.pdf | grep -Eiq 'cmti|lmroman10-italic|italic' && fail "a listing in italic text is set in italics"
 fi
+
+# ---------------------------------------------------------------- range
+cat >range-doc.tex <<DOC
+\\documentclass{article}
+\\usepackage{morvik}
+\\begin{document}
+\\lotosfile[lines=60-70, caption=Nothing]{long.tex}
+\\lotosfile[lines=3-2]{long.tex}
+\\lotosfile[lines=2-70]{long.tex}
+\\lotosfile[lines=2-]{long.tex}
+\\end{document}
+DOC
+compile range-doc 1
+tr -s '\n' ' ' <range-doc.log | sed 's/(morvik) *//g' >range.txt
+for w in 'Listing 1 (long.tex) shows none of its 3 lines: lines=60-70' \
+    'Listing 2 (long.tex) shows none of its 3 lines: lines=3-2' \
+    'Listing 3 (long.tex) has 3 lines, not all those of lines=2-70'; do
+  grep -qF "$w" range.txt || fail "no warning: $w"
+done
+grep -q 'Listing 4 ' range.txt && fail "a warning for lines=2- of a listing of 3 lines"
+
+# ---------------------------------------------------------------- include
+# What a listing measured stays with it when \includeonly leaves out the
+# listings before it: the first run after the switch sets it as before.
+printf '\\lotosfile[fit=scale]{short.tex}\n' >part-a.tex
+printf '\\lotosfile[fit=scale]{long.tex}\n' >part-b.tex
+printf 'a short line\n' | "$morvik" >short.tex || exit 1
+for only in 'part-a,part-b' 'part-b'; do
+  printf '%s\n' '\documentclass{article}' '\usepackage{morvik}' "\\includeonly{$only}" \
+    '\begin{document}' '\include{part-a}' '\include{part-b}' '\end{document}' >include-doc.tex
+  [ "$only" = part-b ] && runs=1 || runs=2
+  compile include-doc $runs
+  awk '$6 == "process" { print $5 - $3; exit }' include-doc.words >height-$runs.txt
+done
+grep -q 'Rerun' include-doc.log && fail "\\includeonly asks for a rerun"
+cmp -s height-1.txt height-2.txt || fail "\\includeonly changes the scale of a listing"
 
 [ $failed -eq 0 ] || { echo "FAILED: breaking on $engine (pages: $work)"; exit 1; }
 echo "breaking on $engine: long lines broken, sizes kept, nothing overprints"
