@@ -82,6 +82,9 @@ cat >long-doc.tex <<DOC
 \\documentclass[twocolumn]{article}
 \\usepackage{morvik}
 $preamble
+% as after a heading, where LaTeX keeps the first two lines of a paragraph
+% together
+\\clubpenalty=10000
 \\begin{document}
 \\onecolumn\\column{0pt}
 \\lotosfile{long-n.tex}
