@@ -114,34 +114,35 @@ bool same_file(const struct stat& a, int fd) {
 }
 
 // Opens the definitions file for writing, creating it or emptying it; not
-// when it is the file standard input or standard output is, which it would
-// destroy or garble.
+// when it is the regular file that standard input or standard output is,
+// which it would destroy or garble. (A device such as /dev/null may be
+// both.) It is emptied only after that look, so it is opened without
+// O_TRUNC.
 CommandLine open_definitions_file(const char* path) {
   const int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return mistake("cannot open the definitions file ", path, std::strerror(errno));
   struct stat file {};
-  const bool known = ::fstat(fd, &file) == 0;
-  if (known && (same_file(file, STDIN_FILENO) || same_file(file, STDOUT_FILENO))) {
+  const bool regular = ::fstat(fd, &file) == 0 && S_ISREG(file.st_mode);
+  if (regular && (same_file(file, STDIN_FILENO) || same_file(file, STDOUT_FILENO))) {
     ::close(fd);
     return mistake("the definitions file is standard input or output: ", path);
   }
-  if (known && S_ISREG(file.st_mode) && ::ftruncate(fd, 0) != 0) {
+  if (regular && ::ftruncate(fd, 0) != 0) {
     const int error = errno;
     ::close(fd);
-    return mistake("cannot empty the definitions file ", path, std::strerror(error));
+    return mistake("cannot open the definitions file ", path, std::strerror(error));
   }
   return {true, 0, fd};
 }
 
 // The tracker beside the shortcut. The shortcut converts a stretch of
 // tokens without showing them to anyone; afterwards the stretch is still in
-// the buffer, and the tracker looks over it for the lines that may matter:
-// those that may hold a comment delimiter (each has a "*") or a keyword of
-// the definitions (each has one of kTriggers), and, while a name is
-// awaited, every line. It matches those again, token by token, by the
-// scanner's own rules, and only counts the line feeds of the others. A
-// line feed is always a token of its own, so a line begins with a token
-// wherever the stretch cut it.
+// the buffer, and the tracker looks over it for the places that may matter:
+// a "*", which each comment delimiter has, and the triggers, one of which
+// each keyword of the definitions holds. From the token boundary before
+// such a place it matches the tokens again by the scanner's own rules and
+// shows them to the tracker, up to the token past the place (and on while
+// a name is awaited); elsewhere it only counts the line feeds.
 constexpr std::array<std::string_view, 3> kTriggers = {"roc", "pec", "ype"};
 
 // Whether a trigger begins at `s`, which may be read 3 bytes on; written
@@ -168,7 +169,7 @@ static_assert(holds_trigger(kCommentOpen) && holds_trigger(kCommentClose) && !ho
 // `to`; adds the line feeds before it to `lines`. The bytes after `to` are
 // buffered or end markers, and may be read.
 std::size_t find_trigger(const unsigned char* s, std::size_t p, std::size_t to, std::int64_t& lines) {
-  constexpr std::size_t kBlock = 64;
+  constexpr std::size_t kBlock = 32;
   for (; p + kBlock <= to; p += kBlock) {
     unsigned any = 0;
     std::uint8_t feeds = 0;
@@ -186,21 +187,46 @@ std::size_t find_trigger(const unsigned char* s, std::size_t p, std::size_t to, 
   return to;
 }
 
-// Matches the tokens from `p` to the end of its line (or `to`) again and
-// shows them to the tracker; `in_comment` follows the writer's rule, a
-// delimiter flips it. Returns where the line ends.
-std::size_t track_line(Definitions& definitions, const ScanWindow& window, std::size_t p, std::size_t to,
-                       bool& in_comment) {
+// Where a token begins for sure, at or before `hit` and not before `p`
+// (itself a token start): after a line feed, a space or a tab. Blanks make
+// runs of their own kind only, and no other token holds one.
+static_assert(matching::kRunBits[' '] == matching::kSpaceBit && matching::kRunBits['\t'] == matching::kTabBit);
+static_assert(std::none_of(kOperators.begin(), kOperators.end(), [](std::string_view op) {
+  return op.find_first_of(" \t\n") != std::string_view::npos;
+}));
+constexpr bool ends_a_token(unsigned char c) { return c == ' ' || c == '\t' || c == '\n'; }
+std::size_t token_start_before(const unsigned char* s, std::size_t p, std::size_t hit) {
+  while (hit > p && !ends_a_token(s[hit - 1])) --hit;
+  return hit;
+}
+
+// The first trigger in the few bytes from `p` on, before `to`, or else
+// `none`.
+constexpr std::size_t kNear = 4;
+std::size_t near_trigger(const unsigned char* s, std::size_t p, std::size_t to, std::size_t none) {
+  for (const std::size_t last = std::min(to, p + kNear); p < last; ++p) {
+    if (trigger_at(s + p) != 0) return p;
+  }
+  return none;
+}
+
+// Matches the tokens from `p` again and shows them to the tracker, until
+// the one that holds `hit` has been taken and no name is awaited, or `to`;
+// a trigger just after that moves `hit` on, which saves a new search where
+// they come close together. `in_comment` follows the writer's rule, a
+// delimiter flips it. Returns where it stopped, a token start.
+std::size_t track_tokens(Definitions& definitions, const ScanWindow& window, std::size_t p, std::size_t hit,
+                         std::size_t to, bool& in_comment) {
   const auto* s = reinterpret_cast<const unsigned char*>(window.text);
   bool line_start = p == window.position ? window.at_line_start : s[p - 1] == '\n';
-  while (p < to) {
+  while (p < to && (p <= hit || definitions.awaiting_name)) {
     const Match m = match_token(s + p, s + window.end, false, line_start);
-    if (m.length == 0) break;  // not reached: the shortcut saw every token here end
+    if (m.length == 0) return to;  // not reached: the shortcut saw every token here end
     track_token(definitions, Token{m.kind, window.text + p, m.length}, in_comment);
     if (m.kind == TokenKind::CommentDelimiter) in_comment = !in_comment;
+    line_start = m.kind == TokenKind::LineEnd;
     p += m.length;
-    if (m.kind == TokenKind::LineEnd) break;
-    line_start = false;
+    if (p > hit) hit = near_trigger(s, p, to, hit);
   }
   return p;
 }
@@ -209,21 +235,12 @@ void track_stretch(Definitions& definitions, const ScanWindow& before, std::size
   const auto* s = reinterpret_cast<const unsigned char*>(before.text);
   std::size_t p = before.position;
   while (p < to) {
-    if (definitions.awaiting_name) {
-      p = track_line(definitions, before, p, to, in_comment);
-      continue;
-    }
     std::int64_t lines = 0;
-    const std::size_t hit = find_trigger(s, p, to, lines);
-    definitions.line += lines;
-    if (hit == to) {
-      definitions.at_line_start = s[to - 1] == '\n';
-      return;
-    }
-    std::size_t line = hit;  // where the line of the trigger begins
-    while (line > p && s[line - 1] != '\n') --line;
-    if (line > p) definitions.at_line_start = true;
-    p = track_line(definitions, before, line, to, in_comment);
+    const std::size_t hit = definitions.awaiting_name ? p : find_trigger(s, p, to, lines);
+    const std::size_t start = hit == to ? to : token_start_before(s, p, hit);
+    definitions.line += lines;  // the line feeds before `start`: none lies between it and `hit`
+    if (start > p) definitions.at_line_start = s[start - 1] == '\n';
+    p = start == to ? to : track_tokens(definitions, before, start, hit, to, in_comment);
   }
 }
 

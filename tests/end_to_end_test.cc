@@ -295,6 +295,8 @@ TEST(CommandLine, DefinitionsFile) {
       }
     }
   }
+  // A device may be standard output and the file at once.
+  EXPECT_EQ(run({"--definitions=/dev/null"}, spec).status, 0);
   // An existing file is emptied first.
   std::ofstream(file) << "an older and much longer text than the file will hold\n";
   EXPECT_EQ(run({option}, spec).status, 0);

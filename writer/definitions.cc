@@ -47,10 +47,17 @@ void put(Definitions& d, std::string_view text) {
   d.buffered += text.size();
 }
 
+// Line numbers are never negative.
 void put_number(Definitions& d, std::int64_t value) {
   char digits[24];
-  const int n = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value));
-  put(d, {digits, static_cast<std::size_t>(n)});
+  char* const end = digits + sizeof digits;
+  char* p = end;
+  auto v = static_cast<std::uint64_t>(value);
+  do {
+    *--p = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  put(d, {p, static_cast<std::size_t>(end - p)});
 }
 
 void start_line(Definitions& d, std::string_view macro) {
