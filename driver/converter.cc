@@ -165,6 +165,14 @@ static_assert(std::all_of(kDefinitionKeywords.begin(), kDefinitionKeywords.end()
                           [](const DefinitionKeyword& k) { return holds_trigger(k.spelling); }));
 static_assert(holds_trigger(kCommentOpen) && holds_trigger(kCommentClose) && !holds_trigger("endspe"));
 
+// The first bytes of the triggers, and the line feed, which is counted.
+constexpr std::array<std::uint8_t, 256> kMayBeginTrigger = [] {
+  std::array<std::uint8_t, 256> t{};
+  t['*'] = t['\n'] = 1;
+  for (std::string_view trigger : kTriggers) t[static_cast<unsigned char>(trigger[0])] = 1;
+  return t;
+}();
+
 // The first place from `p` on, before `to`, where a trigger begins, or
 // `to`; adds the line feeds before it to `lines`. The bytes after `to` are
 // buffered or end markers, and may be read.
@@ -181,8 +189,12 @@ std::size_t find_trigger(const unsigned char* s, std::size_t p, std::size_t to, 
     lines += feeds;
   }
   for (; p < to; ++p) {
-    if (trigger_at(s + p) != 0) return p;
-    lines += s[p] == '\n';
+    if (kMayBeginTrigger[s[p]] == 0) continue;
+    if (s[p] == '\n') {
+      ++lines;
+    } else if (trigger_at(s + p) != 0) {
+      return p;
+    }
   }
   return to;
 }

@@ -5,14 +5,22 @@
 // Each line of the file is one macro call:
 //
 //   \morvikdefinition{KIND}{PATH}{FIRST}{LAST}  a definition, when it ends
-//   \morvikunclosed{KIND}{PATH}{FIRST}          one left open (then also its
-//                                               \morvikdefinition)
-//   \morvikunopened{KEYWORD}{LINE}              a closing keyword that closes
-//                                               nothing open of its kind
+//   \morvikunclosed{KIND}{PATH}{FIRST}          one left open at the end of
+//                                               the input, or inside one
+//                                               whose closing keyword came
+//                                               (then also its
+//                                               \morvikdefinition, LAST being
+//                                               the last line or that
+//                                               keyword's)
+//   \morvikunopened{KEYWORD}{LINE}              a closing keyword, in lower
+//                                               case, that closes nothing:
+//                                               none of its kind is open
 //   \morvikopencomment{LINE}                    the input ends in a comment
 //                                               begun on LINE
-//   \morviktoodeep{LINE}                        a definition nested deeper
-//                                               than kDefinitionDepth
+//   \morviktoodeep{LINE}                        a definition inside
+//                                               kDefinitionDepth others: not
+//                                               kept, and the next closing
+//                                               keyword, of any kind, ends it
 //   \morviklongname{LINE}                       a name longer than
 //                                               kNameCapacity, cut short
 //
@@ -36,7 +44,8 @@ namespace morvik {
 enum class DefinitionKind : std::uint8_t { Specification, Process, Type };
 
 /// The open definitions kept; one opened inside kDefinitionDepth others is
-/// reported by \morviktoodeep and not kept (see track_token).
+/// reported by \morviktoodeep and not kept; the next closing keyword ends
+/// it, whatever its kind.
 inline constexpr std::size_t kDefinitionDepth = 64;
 /// The bytes kept of a name; the rest of a longer one is dropped, and
 /// \morviklongname reports it.
