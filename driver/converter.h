@@ -4,6 +4,7 @@
 
 #include "scanner/input_buffer.h"
 #include "scanner/token_rules.h"
+#include "writer/definitions.h"
 #include "writer/escape.h"
 #include "writer/layout.h"
 #include "writer/output.h"
@@ -23,15 +24,22 @@ struct Conversion {
 
 /// What the command line asks for: the conversion, or an end before any
 /// input is read, with `exit_status` (after --help, --version or a mistake).
+/// `definitions_file` is the file descriptor, opened for writing, of the
+/// file that --definitions=FILE names, or -1.
 struct CommandLine {
   bool convert = true;
   int exit_status = 0;
+  int definitions_file = -1;
 };
 
 /// Reads the arguments after the program name: none, or "-n", which turns
-/// numbering on, lead to the conversion; "--help" and "--version" are
-/// answered on standard output; anything else is a mistake, reported with
-/// the usage on standard error.
+/// numbering on, and "--definitions=FILE", which asks for the file of
+/// definitions, each at most once and in either order, lead to the
+/// conversion; "--help" and "--version", each alone, are answered on
+/// standard output; anything else is a mistake, reported with the usage on
+/// standard error. FILE is opened (created, or emptied) only when the whole
+/// command line is right; it may not be the file standard input or standard
+/// output is.
 CommandLine handle_command_line(int argc, const char* const* argv, Conversion& run);
 
 /// Passes the token to the writer's handler for its kind, on the given
@@ -56,6 +64,17 @@ int run_converter(Conversion& run);
 /// The same conversion with every token matched and handled on its own,
 /// without the shortcut for plain text; tests compare the two.
 int run_converter_token_by_token(Conversion& run);
+
+/// The same conversion, with every token shown to the tracker of
+/// definitions; at the end the tracker reports what is still open and
+/// writes out its file. The shortcut converts as in run_converter, and the
+/// tracker then looks at what it converted; tokens of the token loop go to
+/// the tracker before the writer handles them.
+int run_converter_with_definitions(Conversion& run, Definitions& definitions);
+
+/// The same with every token matched on its own and shown to the tracker,
+/// then to the writer; tests compare the two.
+int run_converter_with_definitions_token_by_token(Conversion& run, Definitions& definitions);
 
 /// Starts a run afresh on another input and output, numbered or not (tests
 /// and fuzzing); the fatal handler stays as it is.

@@ -12,6 +12,9 @@ namespace {
 // The state of the run, where the fatal handler can write out what has been
 // converted before it ends the run.
 morvik::Conversion conversion;
+// The tracker of definitions, for --definitions=FILE.
+morvik::Definitions definitions;
+int definitions_file = -1;
 
 [[noreturn]] void exit_after_writing_out(const char* message) {
   std::fprintf(stderr, "%s\n", message);
@@ -24,7 +27,14 @@ morvik::Conversion conversion;
 int main(int argc, char** argv) {
   morvik::set_fatal_handler(exit_after_writing_out);
   const morvik::CommandLine command_line = morvik::handle_command_line(argc, argv, conversion);
-  const int status = command_line.convert ? morvik::run_converter(conversion) : command_line.exit_status;
+  int status = command_line.exit_status;
+  if (command_line.convert && command_line.definitions_file < 0) status = morvik::run_converter(conversion);
+  if (command_line.convert && command_line.definitions_file >= 0) {
+    definitions_file = command_line.definitions_file;
+    morvik::start_definitions(definitions, {morvik::write_to_descriptor, &definitions_file, false});
+    status = morvik::run_converter_with_definitions(conversion, definitions);
+    morvik::close_definitions_file(definitions_file);
+  }
   morvik::flush(conversion.out);
   return status;
 }

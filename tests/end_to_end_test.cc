@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,7 +61,7 @@ std::string words(const std::string& run) {
 const std::string kLine = "a-b\n";
 const std::string kConverted = "a$-$b\\\\\n";
 
-const std::string kUsage = "usage: morvik [-n] <input.lot >output.tex\n";
+const std::string kUsage = "usage: morvik [-n] [--definitions=FILE] <input.lot >output.tex\n";
 
 TEST(CommandLine, Option) {
   check({
@@ -87,7 +89,7 @@ TEST(CommandLine, MistakesAndQuestions) {
       {"double dash", {"--n"}, "", "morvik: unknown option --n\n" + kUsage, 2},
       {"doubled n", {"-nn"}, "", "morvik: unknown option -nn\n" + kUsage, 2},
       {"a file name", {"spec.lot"}, "", "morvik: unknown option spec.lot\n" + kUsage, 2},
-      {"-n twice", {"-n", "-n"}, "", "morvik: too many arguments\n" + kUsage, 2},
+      {"-n twice", {"-n", "-n"}, "", "morvik: option given twice: -n\n" + kUsage, 2},
       {"three", {"a", "b", "c"}, "", "morvik: too many arguments\n" + kUsage, 2},
       {"version", {"--version"}, "morvik " MORVIK_VERSION "\n", "", 0},
       {"help and more", {"--help", "-n"}, "", "morvik: too many arguments\n" + kUsage, 2},
@@ -102,7 +104,7 @@ TEST(CommandLine, MistakesAndQuestions) {
   }
   const Outcome help = run({"--help"}, kLine, In::Unwritten);
   EXPECT_EQ(help.out.substr(0, kUsage.size()), kUsage);
-  for (const char* says : {"standard input", "LaTeX", "tabbing", "-n", "morvik.sty", "man morvik"}) {
+  for (const char* says : {"standard input", "LaTeX", "tabbing", "-n", "--definitions=FILE", "morvik.sty", "man morvik"}) {
     EXPECT_NE(help.out.find(says), std::string::npos) << says;
   }
   EXPECT_EQ(help.err, "");
@@ -260,6 +262,101 @@ TEST(Input, TheBufferLimitWhereALargeReadEnds) {
         {"symbols past at the end", {}, lines(before - 1) + symbols + "+", converted(before - 1), kOverflow, 2},
     });
   }
+}
+
+// --definitions=FILE: standard output is just what it is without the
+// option, with or without -n before or after it, and FILE says where the
+// definitions are.
+TEST(CommandLine, DefinitionsFile) {
+  const std::string file = temp_path("definitions");
+  const std::string option = "--definitions=" + file;
+  const std::string spec = "specification S : noexit\nbehaviour P\nwhere\n  process P := stop endproc\nendspec\n";
+  const std::string expected =
+      "\\morvikdefinition{process}{P}{4}{4}\n"
+      "\\morvikdefinition{specification}{S}{1}{5}\n";
+  const std::string example = read_file(MORVIK_EXAMPLE);
+  for (const std::string& input : {spec, example}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{option},
+                                                 std::vector<std::string>{"-n", option},
+                                                 std::vector<std::string>{option, "-n"}}) {
+      const bool numbered = args.size() == 2;
+      const Outcome plain = run(numbered ? std::vector<std::string>{"-n"} : std::vector<std::string>{}, input);
+      for (In mode : {In::File, In::Pipe}) {
+        std::remove(file.c_str());
+        const Outcome r = run(args, input, mode);
+        EXPECT_EQ(r.out, plain.out) << args.size();
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, 0);
+        const std::string written = read_file(file);
+        if (input == spec) {
+          EXPECT_EQ(written, expected);
+        } else {
+          EXPECT_NE(written.find("\\morvikdefinition{process}{"), std::string::npos);
+        }
+      }
+    }
+  }
+  // A device may be standard output and the file at once.
+  EXPECT_EQ(run({"--definitions=/dev/null"}, spec).status, 0);
+  // An existing file is emptied first.
+  std::ofstream(file) << "an older and much longer text than the file will hold\n";
+  EXPECT_EQ(run({option}, spec).status, 0);
+  EXPECT_EQ(read_file(file), expected);
+  std::remove(file.c_str());
+}
+
+// Mistakes with the option are reported as the others are, and FILE is not
+// made when the command line is wrong.
+TEST(CommandLine, DefinitionsMistakes) {
+  const std::string file = temp_path("definitions");
+  const std::string option = "--definitions=" + file;
+  const std::string missing = temp_path("no-such-folder") + "/definitions";
+  const std::string missing_file = "morvik: a file name is missing: --definitions=FILE\n" + kUsage;
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::vector<Row> rows = {
+      {"twice", {option, "--definitions=other"}, "morvik: option given twice: --definitions\n" + kUsage},
+      {"empty file name", {"--definitions="}, missing_file},
+      {"no file name", {"--definitions"}, missing_file},
+      {"no file name, with -n", {"-n", "--definitions"}, missing_file},
+      {"another option after it", {option, "-x"}, "morvik: unknown option -x\n" + kUsage},
+      {"a longer option name", {"--definitionsfile=" + file}, "morvik: unknown option --definitionsfile=" + file + "\n" + kUsage},
+      {"a value for -n", {"-n=1"}, "morvik: unknown option -n=1\n" + kUsage},
+      {"three", {"-n", option, "-n"}, "morvik: too many arguments\n" + kUsage},
+      {"with --help", {option, "--help"}, "morvik: too many arguments\n" + kUsage},
+      {"with --version", {"--version", option}, "morvik: too many arguments\n" + kUsage},
+      {"cannot be made", {"--definitions=" + missing},
+       "morvik: cannot open the definitions file " + missing + ": No such file or directory\n" + kUsage},
+      {"a directory", {"--definitions=/"}, "morvik: cannot open the definitions file /: Is a directory\n" + kUsage},
+      {"standard input", {"--definitions=" + temp_path("in")},
+       "morvik: the definitions file is standard input or output: " + temp_path("in") + "\n" + kUsage},
+      {"standard output", {"--definitions=" + temp_path("out")},
+       "morvik: the definitions file is standard input or output: " + temp_path("out") + "\n" + kUsage},
+  };
+  for (const Row& row : rows) {
+    std::remove(file.c_str());
+    const Outcome r = run(row.args, kLine, In::File);
+    EXPECT_EQ(r.out, "") << row.name;
+    EXPECT_EQ(r.err, row.err) << row.name;
+    EXPECT_EQ(r.status, 2) << row.name;
+    EXPECT_FALSE(std::ifstream(file).good()) << row.name << ": the file was made";
+  }
+}
+
+// A failed write to FILE ends the run with a message and status 2, as one
+// to standard output does; standard output is written all the same.
+TEST(CommandLine, DefinitionsFileWriteError) {
+  const std::string input = "process P := stop endproc\n";
+  const Outcome plain = run({}, input);
+  const Outcome r = run({"--definitions=/dev/full"}, input);
+  EXPECT_EQ(r.out, plain.out);
+  EXPECT_EQ(r.err, "morvik: write error on the definitions file: No space left on device\n");
+  EXPECT_EQ(r.status, 2);
+  // Nothing to write, nothing that fails.
+  EXPECT_EQ(run({"--definitions=/dev/full"}, kLine).status, 0);
 }
 
 TEST(Example, FileAndPipeGiveTheSameOutput) {

@@ -7,6 +7,7 @@
 
 #include "driver/converter.h"
 #include "scanner/input_buffer.h"
+#include "writer/definitions.h"
 #include "writer/layout.h"
 #include "writer/output.h"
 
@@ -60,6 +61,24 @@ std::string convert(std::string_view text, bool numbered, std::size_t chunk, boo
   }
   flush(run.out);
   return output;
+}
+
+WithDefinitions convert_with_definitions(std::string_view text, bool numbered, std::size_t chunk,
+                                         bool token_by_token) {
+  MemoryInput input{text, chunk};
+  WithDefinitions result;
+  Conversion run;
+  static Definitions definitions;  // large: kept out of the stack
+  set_fatal_handler(throw_fatal);
+  start_run(run, {read_memory, &input, false}, {append_to_string, &result.latex, false}, numbered);
+  start_definitions(definitions, {append_to_string, &result.definitions, false});
+  if (token_by_token) {
+    run_converter_with_definitions_token_by_token(run, definitions);
+  } else {
+    run_converter_with_definitions(run, definitions);
+  }
+  flush(run.out);
+  return result;
 }
 
 }  // namespace morvik::testing

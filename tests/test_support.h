@@ -40,4 +40,16 @@ struct Streams {
 std::string convert(std::string_view text, bool numbered = false, std::size_t chunk = 8192,
                     bool token_by_token = false, Streams streams = {});
 
+/// What a run with the tracker of definitions writes: the LaTeX, and the
+/// file of definitions.
+struct WithDefinitions {
+  std::string latex;
+  std::string definitions;
+};
+
+/// The LaTeX and the definitions file for `text`, with the shortcut or,
+/// with `token_by_token`, every token matched on its own.
+WithDefinitions convert_with_definitions(std::string_view text, bool numbered = false, std::size_t chunk = 8192,
+                                         bool token_by_token = false);
+
 }  // namespace morvik::testing
