@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file of definitions that --definitions=FILE writes: where each
 // specification, process and type definition begins and ends, and what is
 // amiss in their nesting.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "writer/definitions.h"
 
 #include <algorithm>

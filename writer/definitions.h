@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the definitions of a specification lie: a tracker that sees every
 // token before the writer does, and the file of TeX macro calls it writes
 // for the package (the option --definitions=FILE).

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Lines too wide for their listing, on one engine.
 #
 #   breaking.sh ENGINE MORVIK LATEXDIR WORKDIR

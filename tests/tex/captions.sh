@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Captions of listings in one kind of document on one engine, checked by
 # the boxes and the text of the words on the pages and by the log.
 #

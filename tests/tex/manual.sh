@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Checks the text of the package manual as the build typeset it.
 #
 #   manual.sh MANUAL.pdf
