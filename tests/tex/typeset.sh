@@ -314,7 +314,7 @@ if [ $doc = unknown ]; then
               t != "" { print t; t = "" }' doc.log)
   echo "$text"
   case $text in
-    *"\\lotosfile: unknown option 'colour'. The options are: breakindent, breakmark, caption, fit, float,"*"numberstyle and tabgap."*)
+    *"\\lotosfile: unknown option 'colour'. The options are: background, breakindent, breakmark, caption,"*"xleftmargin and xrightmargin."*)
       echo "passed: unknown on $engine"; exit 0 ;;
   esac
   echo "FAILED: no error that names the option and the options there are"; exit 1
