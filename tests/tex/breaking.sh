@@ -23,6 +23,9 @@
 #   range  lines= that shows no line, or asks for lines past the end: a
 #          warning that names the listing
 #   include \includeonly leaves the scale of a listing as it was
+#   copy   text copied from a listing (pdftotext) is its source: the
+#          operators as written, underscores without a space after them,
+#          and not the mark of a broken line
 #
 # Exit status 77: the engine or pdftotext is missing.
 
@@ -104,7 +107,7 @@ for listing in 1 2 3; do
   # column; numbers apart
   awk -v l=$listing -v mid="$(columns long-doc | awk 'NR == 3 { print $1 * 72 / 72.27 - .5 }')" '
     { col = ($1 == 1) ? 1 : ($1 == 2 ? (($2 < mid) ? 2 : 3) : 4) }
-    col == l && $6 !~ /^[0-9]+$/ && $6 != "↘" { print $6 }' long-doc.words |
+    col == l && $6 !~ /^[0-9]+$/ { print $6 }' long-doc.words |
     sed 's/\([],;:![]\)/ \1 /g' | tr -s ' ' '\n' | grep . >listing$listing.words
   cmp -s source.words listing$listing.words ||
     { fail "listing $listing: the words are not those of the source, once each and in order:"
@@ -189,6 +192,29 @@ awk -v left="$left" '$6 == "After" { if ($2 > left + .5) { print "the text after
   END { if (!f) print "no text after the listing"; exit bad || !f }' scale-doc.words || failed=1
 if command -v pdffonts >/dev/null 2>&1; then
   pdffonts scale-doc.pdf | grep -Eiq 'cmti|lmroman10-italic|italic' && fail "a listing in italic text is set in italics"
+fi
+
+# ---------------------------------------------------------------- copy
+# Text copied from a listing is its source: the operators as written, an
+# underscore without a space after it, no mark of a broken line (T1 on
+# pdflatex, as OT1 has no underscore character).
+printf '%s\n' 'process REC_Nat_X [a, b] : exit :=' \
+  '  a ; exit [] b -> c >> d [> e := f => g ||| h || i' >copy.lot
+"$morvik" <copy.lot >copy.tex || { echo "morvik failed"; exit 1; }
+t1='\usepackage[T1]{fontenc}\usepackage{lmodern}'
+[ $engine = pdflatex ] || t1=
+if [ -z "$t1" ] || kpsewhich lmodern.sty >/dev/null 2>&1; then
+  printf '%s\n' '\documentclass{article}' "$t1" '\usepackage{morvik}' '\pagestyle{empty}' \
+    '\begin{document}' '\lotosfile{copy.tex}' '\begin{minipage}{10em}\lotosfile{copy.tex}\end{minipage}' \
+    '\end{document}' >copy-doc.tex
+  compile copy-doc 1
+  pdftotext copy-doc.pdf - | sed 's/^ *//' | grep . | head -2 >copied.txt
+  sed 's/^ *//' copy.lot | cmp -s - copied.txt ||
+    { fail "text copied from a listing is not its source:"; cat copied.txt; }
+  # the broken copy: the same words, and no mark
+  pdftotext copy-doc.pdf - | grep -q '↘' && fail "the mark of a broken line is copied"
+else
+  echo "lmodern not found: the copied text on pdflatex is not checked"
 fi
 
 # ---------------------------------------------------------------- range
