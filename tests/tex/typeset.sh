@@ -279,6 +279,7 @@ check_smaller() {
 # the top of its page)
 check_float_top() {
   fp=$(words "$1" | cut -d' ' -f1,3)
+  [ -n "$fp" ] || { echo "no $1 on the pages"; return 1; }
   awk -v p="${fp% *}" -v y="${fp#* }" '$1 == p && $3 < y - 1 { print "above the float:", $0; bad = 1 } END { exit bad }' doc.words
 }
 
@@ -341,10 +342,13 @@ run() {
           grep $opts -q -- "$re" fonts.txt || { echo "no font of the PDF matches: $re"; return 1; } ;;
     check) set -- $2
            name=$(echo "$1" | tr - _); shift
-           command -v "check_$name" >/dev/null || bad "unknown check $name"
            "check_$name" "$@" ;;
   esac
 }
+
+for name in $(expect check | awk '{ print $1 }'); do
+  command -v "check_$(echo "$name" | tr - _)" >/dev/null || bad "unknown check in $doc.expect: $name"
+done
 
 failed=0
 if has fails; then
