@@ -58,7 +58,7 @@ awk '{ n = length($0) > n ? length($0) : n } END { if (n < 13000) exit 1 }' huge
 compile() {
   run=1
   while [ $run -le $2 ]; do
-    TEXINPUTS="$latexdir:" $engine -interaction=nonstopmode -halt-on-error $1.tex </dev/null >$1.out 2>&1
+    TEXINPUTS="$latexdir:" $engine -interaction=nonstopmode -halt-on-error $1.tex </dev/null >$1.stdout 2>&1
     if [ $? -ne 0 ] || grep -q '^!' $1.log; then
       echo "$engine failed on $1.tex (run $run)"; grep -A6 '^!' $1.log | head -20; exit 1
     fi

@@ -29,7 +29,7 @@ fail() { echo "$*"; failed=1; }
 # compile NAME: until no rerun is asked for
 compile() {
   for run in 1 2 3; do
-    TEXINPUTS="$latexdir:" $engine -interaction=nonstopmode -halt-on-error $1.tex </dev/null >$1.out 2>&1
+    TEXINPUTS="$latexdir:" $engine -interaction=nonstopmode -halt-on-error $1.tex </dev/null >$1.stdout 2>&1
     if [ $? -ne 0 ] || grep -q '^!' $1.log; then
       echo "$engine failed on $1.tex"; grep -A6 '^!' $1.log | head -20; exit 1
     fi

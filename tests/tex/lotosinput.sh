@@ -72,9 +72,10 @@ no_errors() {
   fi
 }
 # no_warnings: nor did the package warn about a copy (the widths of
-# listings may ask for another run)
+# listings may ask for another run, and what the definitions of the
+# source say of its structure is no warning about a copy)
 no_warnings() {
-  ! grep 'Package morvik Warning' doc.log | grep -v 'widths of listings' ||
+  ! grep 'Package morvik Warning' doc.log | grep -v 'widths of listings' | grep -v 'Warning: [^ ]*\(, line [0-9]*:\|: lines=\)' ||
     fail "a warning: $*"
 }
 # shell_calls: how many commands the last run gave the shell
@@ -131,8 +132,9 @@ NAMES
   is_conversion $copies/-n.lot.tex -n.lot || fail "wrong copy of -n.lot"
   [ "$(ls $copies/*.tex | wc -l)" -eq 17 ] || fail "not 17 copies: $(ls $copies)"
   [ "$(ls $copies/*.rec | wc -l)" -eq 17 ] || fail "not 17 records"
-  [ -z "$(ls -A $copies | grep -v '\.\(tex\|rec\)$')" ] || fail "files left in $copies: $(ls -A $copies)"
-  grep -qx "md5=$(md5sum <protocol.lot | cut -c1-32 | tr a-f A-F) options=-n morvik 1.0" \
+  [ "$(ls $copies/*.def | wc -l)" -eq 17 ] || fail "not 17 files of definitions"
+  [ -z "$(ls -A $copies | grep -v '\.\(tex\|rec\|def\)$')" ] || fail "files left in $copies: $(ls -A $copies)"
+  grep -qx "md5=$(md5sum <protocol.lot | cut -c1-32 | tr a-f A-F) options=-n,definitions morvik 1.0" \
     $copies/protocol.lot+n.rec || fail "wrong record: $(cat $copies/protocol.lot+n.rec)"
   run "$withmorvik" -shell-escape; no_errors
   [ "$(shell_calls)" -eq 0 ] || fail "up-to-date copies were converted again"
@@ -183,7 +185,7 @@ failed)
   in_log "input buffer overflow, can't enlarge buffer because scanner uses REJECT"
   grep -q 'installed' doc.log && fail "a failed conversion is reported as a missing morvik"
   cmp -s before.tex $copies/protocol.lot.tex || fail "the previous copy was not kept"
-  [ -z "$(ls -A $copies | grep -v '\.\(tex\|rec\)$')" ] || fail "files left in $copies: $(ls -A $copies)"
+  [ -z "$(ls -A $copies | grep -v '\.\(tex\|rec\|def\)$')" ] || fail "files left in $copies: $(ls -A $copies)"
   # no morvik on the PATH
   cp "$lot" protocol.lot && printf '(* new *)\n' >>protocol.lot
   run "$PATH" -shell-escape

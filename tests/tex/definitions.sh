@@ -1,0 +1,138 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Listings by the names of the specification's definitions, on one engine.
+#
+#   definitions.sh ENGINE MORVIK LATEXDIR WORKDIR
+#
+# \lotosinput converts with morvik --definitions and keeps the places of
+# the definitions beside the copy.  An excerpt by name (lines={process
+# Protocol/Receiver}) shows exactly that definition with its true numbers,
+# and still does after lines are added above it; a name that is not
+# defined, or that is defined at two depths, is an error that lists the
+# candidates; \lotosref and \lotospageref give the number and page of a
+# definition's first line and, with hyperref, link to it; the key index
+# puts the definitions shown into the index (makeindex), and
+# \listoflotosdefinitions lists them; a comment or a process left open at
+# the end of the file, and an excerpt that cuts a definition in two, are
+# warnings that name the file and the line.  Exit status 77: the engine,
+# pdftotext or pdfinfo is missing.
+
+set -u
+engine=$1 morvik=$2 latexdir=$3 work=$4
+absolute() { case $1 in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
+morvik=$(absolute "$morvik") latexdir=$(absolute "$latexdir")
+for tool in $engine pdftotext pdfinfo; do
+  command -v $tool >/dev/null 2>&1 || { echo "$tool not found: skipped"; exit 77; }
+done
+rm -rf "$work" && mkdir -p "$work/bin" && cd "$work" || exit 2
+ln -s "$morvik" bin/morvik
+failed=0
+fail() { echo "$*"; failed=1; }
+
+cat >spec.lot <<'LOT'
+specification Proto [a, b] : noexit
+behaviour
+  Protocol [a, b]
+where
+  process Protocol [a, b] : noexit :=
+    Sender [a] ||| Receiver [b]
+  where
+    process Sender [a] : noexit :=
+      a ; Sender [a]
+    endproc
+    process Receiver [b] : noexit :=
+      (* endproc in a comment ends nothing *)
+      b ; Receiver [b]
+    endproc
+  endproc
+  process Sender [a] : noexit :=
+    a ; stop
+  endproc
+endspec
+LOT
+
+# compile NAME [RUNS]: with shell escape and morvik on the PATH
+compile() {
+  for run in $(seq ${2:-2}); do
+    PATH="$work/bin:$PATH" TEXINPUTS="$latexdir:" $engine -shell-escape -interaction=nonstopmode $1.tex \
+      </dev/null >$1.stdout 2>&1
+  done
+  tr -s '\n' ' ' <$1.log | sed 's/(morvik) *//g' >$1.msgs
+}
+# listed NAME: the lines of the PDF's text
+listed() { pdftotext -layout $1.pdf - | sed 's/^ *//; s/  */ /g' | grep .; }
+
+# ---------------------------------------------------------------- excerpts
+cat >doc.tex <<'DOC'
+\documentclass{article}
+\usepackage{hyperref}
+\usepackage{makeidx}\makeindex
+\usepackage{morvik}
+\pagestyle{empty}
+\begin{document}
+Receiver: line \lotosref{Receiver}, page \lotospageref{Receiver}.
+\lotosinput[n, lines={process Protocol/Receiver}, index]{spec.lot}
+\listoflotosdefinitions
+\printindex
+\end{document}
+DOC
+compile doc 2
+command -v makeindex >/dev/null 2>&1 && makeindex -q doc.idx && compile doc 1
+listed doc >text1.txt
+grep -q '^Receiver: line 11, page 1\.$' text1.txt || fail "\\lotosref: $(head -1 text1.txt)"
+sed -n '/^process Receiver/,/^endproc/p' text1.txt >excerpt1.txt
+printf '%s\n' 'process Receiver [b] : noexit := 11' '(* endproc in a comment ends nothing *) 12' \
+  'b ; Receiver [b] 13' 'endproc 14' | cmp -s - excerpt1.txt ||
+  { fail "the excerpt of process Protocol/Receiver:"; cat excerpt1.txt; }
+grep -q '^Receiver, process \(\. \)*1$' text1.txt || fail "not in \\listoflotosdefinitions"
+if command -v makeindex >/dev/null 2>&1; then
+  grep -q '^Receiver, process, 1$' text1.txt || fail "not in the index"
+else
+  echo "makeindex not found: the index is not checked"
+fi
+# the link of \lotosref and its target
+pdfinfo -dests doc.pdf | grep -q '"lotosdef.Protocol/Receiver"' || fail "no destination for the definition"
+grep -q 'newlabel{lotos:Receiver}{{11}{1}{Receiver}{lotosdef.Protocol/Receiver}' doc.aux ||
+  fail "\\lotosref{Receiver} does not link to the definition"
+# lines added above: the same excerpt, its numbers moved on
+{ printf '(* two lines\n   added above *)\n'; cat spec.lot; } >spec2.lot && mv spec2.lot spec.lot
+compile doc 2
+listed doc | sed -n '/^process Receiver/,/^endproc/p' >excerpt2.txt
+awk '{ $NF += 2; print }' excerpt1.txt | cmp -s - excerpt2.txt ||
+  { fail "the excerpt after lines were added above:"; cat excerpt2.txt; }
+
+# ---------------------------------------------------------------- errors
+cat >errors.tex <<'DOC'
+\documentclass{article}
+\usepackage{morvik}
+\begin{document}
+\lotosinput[lines={process Sender}]{spec.lot}
+\lotosinput[lines={process Nobody}]{spec.lot}
+\lotosinput[lines=7-11]{spec.lot}
+\end{document}
+DOC
+compile errors 1
+grep -q 'spec.lot: lines={process Sender} could be any of Protocol/Sender and Sender; name one by its path, for example lines={process Protocol/Sender}' errors.msgs ||
+  fail "no error that lists the candidates of process Sender"
+grep -q 'spec.lot: lines={process Nobody}: no process Nobody; the definitions of that kind are Protocol/Sender, Protocol/Receiver, Protocol and Sender' errors.msgs ||
+  fail "no error that lists the processes"
+grep -q 'Package morvik Warning: spec.lot: lines=7-11 cuts process Protocol (lines 7 to 17) in two' errors.msgs ||
+  fail "no warning of an excerpt that cuts process Protocol"
+
+# ---------------------------------------------------------------- structure
+printf '%s\n' 'process Open [a] : noexit :=' '  a ; stop' '(* a comment' 'left open' >open.lot
+cat >open.tex <<'DOC'
+\documentclass{article}
+\usepackage{morvik}
+\begin{document}
+\lotosinput{open.lot}
+\end{document}
+DOC
+compile open 1
+grep -q 'Package morvik Warning: open.lot, line 3: the comment begun here is open at the end of the file' open.msgs ||
+  fail "no warning of the comment left open"
+grep -q 'Package morvik Warning: open.lot, line 1: process Open has no end before the end of the file' open.msgs ||
+  fail "no warning of the process left open"
+
+[ $failed -eq 0 ] || { echo "FAILED: definitions on $engine (pages: $work)"; exit 1; }
+echo "definitions on $engine: excerpts by name, references, index and warnings"
