@@ -3,8 +3,14 @@
 # [-DOPTION=-n] [-DRECORD=...] -P convert.cmake.  The output is written only
 # when morvik succeeds.  RECORD, when given, is the record that \lotosinput
 # keeps beside a copy: the source's MD5, the options and morvik's version,
-# so that the package takes the copy for up to date.
-execute_process(COMMAND ${MORVIK} ${OPTION}
+# so that the package takes the copy for up to date; the copy then has the
+# places of its definitions beside it too (.def), as \lotosinput makes them.
+set(definitions)
+if(DEFINED RECORD)
+  string(REGEX REPLACE "\\.rec$" ".def" definitions_file ${RECORD})
+  set(definitions --definitions=${definitions_file})
+endif()
+execute_process(COMMAND ${MORVIK} ${OPTION} ${definitions}
   INPUT_FILE ${INPUT} OUTPUT_FILE ${OUTPUT}.tmp RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   file(REMOVE ${OUTPUT}.tmp)
@@ -20,5 +26,5 @@ if(DEFINED RECORD)
     set(options ${OPTION})
   endif()
   execute_process(COMMAND ${MORVIK} --version OUTPUT_VARIABLE version OUTPUT_STRIP_TRAILING_WHITESPACE)
-  file(WRITE ${RECORD} "md5=${md5} options=${options} ${version}\n")
+  file(WRITE ${RECORD} "md5=${md5} options=${options},definitions ${version}\n")
 endif()
