@@ -23,7 +23,11 @@
 //    a failed read, nothing is read again;
 //  - from a terminal, each line's output is passed on before a byte of the
 //    next line is read, and line-buffered output passes on every line end
-//    at once.
+//    at once;
+//  - asking for the definitions (--definitions) changes no byte of the
+//    output, the converter's shortcut reports the same definitions as the
+//    token loop, and every line of the report is one of the package's
+//    macro calls, its arguments in braces holding only names and numbers.
 //
 // The first bytes of a fuzz input say how it is run; the rest is the text.
 //   byte 0  flags: bit 0 numbered lines, bit 1 read a line at a time (a
@@ -56,6 +60,7 @@
 #include "scanner/input_buffer.h"
 #include "scanner/token_rules.h"
 #include "tests/oracle.h"
+#include "writer/definitions.h"
 #include "writer/layout.h"
 #include "writer/output.h"
 
@@ -231,6 +236,43 @@ Outcome convert(std::string_view text, const Options& o, bool varied,
   flush(run.out);  // as the program does after a fatal message, too
   r.output = std::move(sink.written);
   return r;
+}
+
+// ---------------------------------------------------------------------------
+// The definitions, written to memory by a converter of convert()'s kind.
+
+Sink definitions_sink;
+Definitions definitions;
+
+template <int (*Converter)(Conversion&, Definitions&)>
+int with_definitions(Conversion& run) {
+  definitions_sink = Sink{};
+  start_definitions(definitions, {write_to_sink, &definitions_sink, false});
+  return Converter(run, definitions);
+}
+
+// A line of the report: \morvikNAME and one or more {ARGUMENT}, each of
+// letters, digits, underscores and slashes only.
+bool is_report_line(std::string_view line) {
+  constexpr std::string_view kNames[] = {"definition", "unclosed", "unopened", "opencomment", "toodeep", "longname"};
+  constexpr std::string_view kStart = "\\morvik";
+  if (line.substr(0, kStart.size()) != kStart) return false;
+  line.remove_prefix(kStart.size());
+  const auto name = std::find_if(std::begin(kNames), std::end(kNames),
+                                 [&](std::string_view n) { return line.substr(0, n.size()) == n && line.size() > n.size() && line[n.size()] == '{'; });
+  if (name == std::end(kNames)) return false;
+  line.remove_prefix(name->size());
+  while (!line.empty()) {
+    if (line[0] != '{') return false;
+    const std::size_t close = line.find('}');
+    if (close == std::string_view::npos) return false;
+    for (char c : line.substr(1, close - 1)) {
+      const bool name_byte = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '/';
+      if (!name_byte) return false;
+    }
+    line.remove_prefix(close + 1);
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -549,6 +591,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Outcome one_by_one = convert(text, o, false, run_converter_token_by_token);
   require(one_by_one.fatal == reference.fatal && one_by_one.output == reference.output,
           "handling every token on its own gives another output than the shortcut through plain text");
+
+  // The definitions change nothing in the output; the shortcut and the token
+  // loop report the same, in lines the package can read.
+  const Outcome with_report = convert(text, o, false, with_definitions<run_converter_with_definitions>);
+  require(with_report.fatal == reference.fatal && with_report.output == reference.output,
+          "asking for the definitions changes the output");
+  if (with_report.fatal.empty()) {
+    const std::string report = definitions_sink.written;
+    convert(text, o, false, with_definitions<run_converter_with_definitions_token_by_token>);
+    require(definitions_sink.written == report, "the shortcut reports other definitions than the token loop");
+    std::string_view rest = report;
+    while (!rest.empty()) {
+      const std::size_t end = rest.find('\n');
+      require(end != std::string_view::npos, "the report of definitions does not end in a line feed");
+      require(is_report_line(rest.substr(0, end)), "a line of the report of definitions is not one of the package's: " +
+                                                        std::string(rest.substr(0, end)));
+      rest.remove_prefix(end + 1);
+    }
+  }
 
   // Read in the blocks and modes that the options say.
   const Outcome varied = convert(text, o, true);
