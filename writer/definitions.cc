@@ -161,20 +161,6 @@ void start_definitions(Definitions& definitions, OutputSink sink) {
   definitions.sink = sink;
 }
 
-bool write_to_descriptor(void* context, const char* data, std::size_t size) {
-  const int fd = *static_cast<const int*>(context);
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 void close_definitions_file(int fd) {
   if (::close(fd) != 0 && errno != EINTR) definitions_write_failed(errno);
 }

@@ -83,8 +83,6 @@ struct Definitions {
 /// A fresh tracker whose file goes to `sink`.
 void start_definitions(Definitions& definitions, OutputSink sink);
 
-/// A sink's write to the file descriptor that `context` points to (an int).
-bool write_to_descriptor(void* context, const char* data, std::size_t size);
 
 /// Closes the definitions file's descriptor; a failure (a delayed write
 /// error) is a fatal error, as a failed write is.

@@ -11,11 +11,11 @@
 #include "writer/breaks.h"
 
 namespace morvik {
-namespace {
 
-bool write_standard_output(void*, const char* data, std::size_t size) {
+bool write_to_descriptor(void* context, const char* data, std::size_t size) {
+  const int fd = *static_cast<const int*>(context);
   while (size > 0) {
-    const ssize_t n = ::write(STDOUT_FILENO, data, size);
+    const ssize_t n = ::write(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -24,6 +24,13 @@ bool write_standard_output(void*, const char* data, std::size_t size) {
     size -= static_cast<std::size_t>(n);
   }
   return true;
+}
+
+namespace {
+
+bool write_standard_output(void*, const char* data, std::size_t size) {
+  int fd = STDOUT_FILENO;
+  return write_to_descriptor(&fd, data, size);
 }
 
 bool sink_chosen = false;

@@ -201,4 +201,8 @@ void flush(Output& out);
 /// new Output starts at the buffer's start.
 void set_output_sink(OutputSink sink);
 
+/// A sink's write to the file descriptor that `context` points to (an int):
+/// all of the bytes, again after an interrupted call; false on an error.
+bool write_to_descriptor(void* context, const char* data, std::size_t size);
+
 }  // namespace morvik
