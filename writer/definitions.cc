@@ -101,11 +101,17 @@ void report_line(Definitions& d, std::string_view macro, std::int64_t line) {
   end_line(d);
 }
 
-void report_definition(Definitions& d, std::size_t index, std::int64_t last_line) {
-  start_line(d, "morvikdefinition");
+// A line that names an open definition: the macro, its kind, its path and
+// its first line; the caller adds what else the line says and ends it.
+void start_definition_line(Definitions& d, std::string_view macro, std::size_t index) {
+  start_line(d, macro);
   put_argument(d, kind_name(d.open[index].kind));
   put_path_argument(d, index);
   put_number_argument(d, d.open[index].first_line);
+}
+
+void report_definition(Definitions& d, std::size_t index, std::int64_t last_line) {
+  start_definition_line(d, "morvikdefinition", index);
   put_number_argument(d, last_line);
   end_line(d);
 }
@@ -113,10 +119,7 @@ void report_definition(Definitions& d, std::size_t index, std::int64_t last_line
 // A definition closed without its own closing keyword: by the end of the
 // input, or by the closing keyword of one around it.
 void report_unclosed(Definitions& d, std::size_t index, std::int64_t last_line) {
-  start_line(d, "morvikunclosed");
-  put_argument(d, kind_name(d.open[index].kind));
-  put_path_argument(d, index);
-  put_number_argument(d, d.open[index].first_line);
+  start_definition_line(d, "morvikunclosed", index);
   end_line(d);
   report_definition(d, index, last_line);
 }
