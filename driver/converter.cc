@@ -20,13 +20,14 @@
 #include "scanner/token_rules.h"
 #include "writer/escape.h"
 #include "writer/layout.h"
+#include "writer/links.h"
 #include "writer/output.h"
 #include "writer/symbols.h"
 
 namespace morvik {
 namespace {
 
-constexpr std::string_view kUsage = "usage: morvik [-n] [--definitions=FILE] <input.lot >output.tex\n";
+constexpr std::string_view kUsage = "usage: morvik [-n] [--definitions=FILE] [--links] <input.lot >output.tex\n";
 
 constexpr std::string_view kHelp =
     "Reads LOTOS (ISO 8807) specification text on standard input and writes\n"
@@ -37,6 +38,9 @@ constexpr std::string_view kHelp =
     "             also write to FILE, for morvik.sty, where each specification,\n"
     "             process and type definition begins and ends, and what is\n"
     "             amiss in their nesting\n"
+    "  --links    mark each name that \"[\" follows on its line, a process\n"
+    "             instantiation, with the definitions around it, so that\n"
+    "             morvik.sty can link it to the process it calls\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
     "\n"
@@ -64,6 +68,7 @@ CommandLine mistake(std::string_view what, std::string_view argument, std::strin
 // What the arguments read so far ask for.
 struct Request {
   bool numbered = false;
+  bool links = false;
   const char* definitions = nullptr;  // FILE of --definitions=FILE
 };
 
@@ -78,7 +83,7 @@ struct Option {
   CommandLine (*act)(Conversion& run, Request& request, const char* value);
 };
 
-constexpr std::array<Option, 4> kOptions = {{
+constexpr std::array<Option, 5> kOptions = {{
     {"-n", false, false, [](Conversion&, Request& request, const char*) {
        request.numbered = true;
        return CommandLine{};
@@ -86,6 +91,10 @@ constexpr std::array<Option, 4> kOptions = {{
     {"--definitions", true, false, [](Conversion&, Request& request, const char* value) {
        if (value == nullptr || *value == '\0') return mistake("a file name is missing: ", "--definitions=FILE");
        request.definitions = value;
+       return CommandLine{};
+     }},
+    {"--links", false, false, [](Conversion&, Request& request, const char*) {
+       request.links = true;
        return CommandLine{};
      }},
     {"--help", false, true, [](Conversion& run, Request&, const char*) { return answer(run.out, {kUsage, kHelp}); }},
@@ -152,7 +161,8 @@ constexpr std::array<std::string_view, 3> kTriggers = {"roc", "pec", "ype"};
 template <class Byte>
 constexpr unsigned trigger_at(const Byte* s) {
   unsigned hit = static_cast<unsigned>(s[0] == '*');
-  for (std::string_view t : kTriggers) hit |= static_cast<unsigned>((s[0] == t[0]) & (s[1] == t[1]) & (s[2] == t[2]));
+  const auto same = [](auto a, char b) { return static_cast<unsigned>(a == b); };
+  for (std::string_view t : kTriggers) hit |= same(s[0], t[0]) & same(s[1], t[1]) & same(s[2], t[2]);
   return hit;
 }
 constexpr bool holds_trigger(std::string_view text) {
@@ -258,6 +268,36 @@ void track_stretch(Definitions& definitions, const ScanWindow& before, std::size
   }
 }
 
+// The marks beside the shortcut. A name gets its mark in the token loop,
+// which sees the "[" after it while its rendering still waits in the
+// output buffer. The shortcut stops before the name that may precede the
+// next "[" (name bytes, then blanks), or the end of the buffered text,
+// where a "[" may come next; the token loop takes a token from there, and
+// goes on while a name waits.
+std::size_t before_next_call(const ScanWindow& window) {
+  const auto* s = reinterpret_cast<const unsigned char*>(window.text);
+  const void* bracket = std::memchr(s + window.position, '[', window.end - window.position);
+  std::size_t p = bracket == nullptr ? window.end
+                                     : static_cast<std::size_t>(static_cast<const unsigned char*>(bracket) - s);
+  while (p > window.position && is_blank_before_bracket(s[p - 1])) --p;
+  while (p > window.position && is_name_byte(s[p - 1])) --p;
+  return p;
+}
+
+// One token in the loops with marks: shown to the tracker, then a name to
+// the marks, any other token to them and to the writer.
+void handle_marked_token(Conversion& run, Definitions& definitions, Links& links, const Token& token) {
+  const bool in_comment = run.layout.in_comment != 0;
+  const bool is_definition_name = definitions.awaiting_name;
+  track_token(definitions, token, in_comment);
+  if (!in_comment && !is_definition_name && may_name_process(token)) {
+    write_name(links, run.layout, run.out, token);
+    return;
+  }
+  see_token(links, definitions, run.out, token);
+  handle_token(run.layout, run.out, token);
+}
+
 }  // namespace
 
 CommandLine handle_command_line(int argc, const char* const* argv, Conversion& run) {
@@ -277,7 +317,9 @@ CommandLine handle_command_line(int argc, const char* const* argv, Conversion& r
     if (!outcome.convert) return outcome;
   }
   if (request.numbered) run.layout.line_number = 1;
-  return request.definitions != nullptr ? open_definitions_file(request.definitions) : CommandLine{};
+  CommandLine outcome = request.definitions != nullptr ? open_definitions_file(request.definitions) : CommandLine{};
+  outcome.links = request.links;
+  return outcome;
 }
 
 int run_converter(Conversion& run) {
@@ -316,6 +358,39 @@ int run_converter_with_definitions_token_by_token(Conversion& run, Definitions& 
     track_token(definitions, token, run.layout.in_comment != 0);
     handle_token(run.layout, run.out, token);
   }
+  finish_definitions(definitions, run.layout.in_comment != 0);
+  return 0;
+}
+
+int run_converter_with_links(Conversion& run, Definitions& definitions) {
+  Links links;
+  Token token;
+  for (;;) {
+    const ScanWindow before = scan_window();
+    const std::size_t stop = before_next_call(before);
+    if (stop > before.position) {
+      const bool comment_before = run.layout.in_comment != 0;
+      const HiddenText hidden = hide_text_from(stop);
+      convert_common_tokens(run);
+      show_text(hidden);
+      track_stretch(definitions, before, scan_window().position, comment_before);
+      // Tokens other than blanks came between a name and any "[" after it.
+      if (scan_window().position > before.position) links.start = nullptr;
+    }
+    do {
+      if (!next_token(token)) {
+        finish_definitions(definitions, run.layout.in_comment != 0);
+        return 0;
+      }
+      handle_marked_token(run, definitions, links, token);
+    } while (links.start != nullptr);
+  }
+}
+
+int run_converter_with_links_token_by_token(Conversion& run, Definitions& definitions) {
+  Links links;
+  Token token;
+  while (next_token(token)) handle_marked_token(run, definitions, links, token);
   finish_definitions(definitions, run.layout.in_comment != 0);
   return 0;
 }

@@ -25,16 +25,19 @@ struct Conversion {
 /// What the command line asks for: the conversion, or an end before any
 /// input is read, with `exit_status` (after --help, --version or a mistake).
 /// `definitions_file` is the file descriptor, opened for writing, of the
-/// file that --definitions=FILE names, or -1.
+/// file that --definitions=FILE names, or -1; `links` asks for the marks of
+/// --links.
 struct CommandLine {
   bool convert = true;
   int exit_status = 0;
   int definitions_file = -1;
+  bool links = false;
 };
 
-/// Reads the arguments after the program name: none, or "-n", which turns
-/// numbering on, and "--definitions=FILE", which asks for the file of
-/// definitions, each at most once and in either order, lead to the
+/// Reads the arguments after the program name: none, or any of "-n", which
+/// turns numbering on, "--definitions=FILE", which asks for the file of
+/// definitions, and "--links", which asks for the marks on process
+/// instantiations, each at most once and in any order, lead to the
 /// conversion; "--help" and "--version", each alone, are answered on
 /// standard output; anything else is a mistake, reported with the usage on
 /// standard error. FILE is opened (created, or emptied) only when the whole
@@ -75,6 +78,16 @@ int run_converter_with_definitions(Conversion& run, Definitions& definitions);
 /// The same with every token matched on its own and shown to the tracker,
 /// then to the writer; tests compare the two.
 int run_converter_with_definitions_token_by_token(Conversion& run, Definitions& definitions);
+
+/// The same with the marks on process instantiations (writer/links.h),
+/// which take their scope from the tracker. A name waits for its "[" in
+/// the output buffer, which the shortcut would write past: the shortcut
+/// stops before each name that a "[" may follow, and the token loop takes
+/// the tokens from there to the "[".
+int run_converter_with_links(Conversion& run, Definitions& definitions);
+
+/// The same with every token matched on its own; tests compare the two.
+int run_converter_with_links_token_by_token(Conversion& run, Definitions& definitions);
 
 /// Starts a run afresh on another input and output, numbered or not (tests
 /// and fuzzing); the fatal handler stays as it is.

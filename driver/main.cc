@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,6 +17,8 @@ morvik::Conversion conversion;
 morvik::Definitions definitions;
 int definitions_file = -1;
 
+bool discard(void*, const char*, std::size_t) { return true; }
+
 [[noreturn]] void exit_after_writing_out(const char* message) {
   std::fprintf(stderr, "%s\n", message);
   morvik::flush(conversion.out);
@@ -28,12 +31,17 @@ int main(int argc, char** argv) {
   morvik::set_fatal_handler(exit_after_writing_out);
   const morvik::CommandLine command_line = morvik::handle_command_line(argc, argv, conversion);
   int status = command_line.exit_status;
-  if (command_line.convert && command_line.definitions_file < 0) status = morvik::run_converter(conversion);
-  if (command_line.convert && command_line.definitions_file >= 0) {
+  const bool tracked = command_line.definitions_file >= 0 || command_line.links;
+  if (command_line.convert && !tracked) status = morvik::run_converter(conversion);
+  if (command_line.convert && tracked) {
+    // The marks need the tracker's scopes even when no file is asked for.
     definitions_file = command_line.definitions_file;
-    morvik::start_definitions(definitions, {morvik::write_to_descriptor, &definitions_file, false});
-    status = morvik::run_converter_with_definitions(conversion, definitions);
-    morvik::close_definitions_file(definitions_file);
+    morvik::start_definitions(definitions, definitions_file >= 0
+                                               ? morvik::OutputSink{morvik::write_to_descriptor, &definitions_file, false}
+                                               : morvik::OutputSink{discard, nullptr, false});
+    status = command_line.links ? morvik::run_converter_with_links(conversion, definitions)
+                                : morvik::run_converter_with_definitions(conversion, definitions);
+    if (definitions_file >= 0) morvik::close_definitions_file(definitions_file);
   }
   morvik::flush(conversion.out);
   return status;

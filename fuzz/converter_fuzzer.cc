@@ -27,7 +27,9 @@
 //  - asking for the definitions (--definitions) changes no byte of the
 //    output, the converter's shortcut reports the same definitions as the
 //    token loop, and every line of the report is one of the package's
-//    macro calls, its arguments in braces holding only names and numbers.
+//    macro calls, its arguments in braces holding only names and numbers;
+//  - the marks on process instantiations (--links) are well formed and
+//    come off to leave the output without them, breaks of long text aside.
 //
 // The first bytes of a fuzz input say how it is run; the rest is the text.
 //   byte 0  flags: bit 0 numbered lines, bit 1 read a line at a time (a
@@ -50,6 +52,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -59,6 +62,7 @@
 #include "fuzz/latex_decoder.h"
 #include "scanner/input_buffer.h"
 #include "scanner/token_rules.h"
+#include "tests/call_marks.h"
 #include "tests/oracle.h"
 #include "writer/definitions.h"
 #include "writer/layout.h"
@@ -572,6 +576,40 @@ void check_against_oracle(std::string_view text, const Options& o, const Outcome
   }
 }
 
+std::size_t longest_line(std::string_view latex) {
+  std::size_t longest = 0;
+  for (std::size_t from = 0, end; from < latex.size(); from = end + 1) {
+    end = std::min(latex.find('\n', from), latex.size());
+    longest = std::max(longest, end - from);
+  }
+  return longest;
+}
+
+// The marks on process instantiations (--links) come off to leave the
+// output without them, but for the breaks of long text, which they move;
+// they change nothing in the report of definitions, and are the same with
+// the shortcut, in the token loop and with the reads and modes of the
+// options; and they make no output line longer than the
+// limit, or the longest line without them, by more than a name and its mark.
+void check_marks(std::string_view text, const Options& o, const Outcome& reference, const std::string& report) {
+  const Outcome marked = convert(text, o, false, with_definitions<run_converter_with_links>);
+  require(marked.fatal.empty(), "asking for the marks ends the run with \"" + marked.fatal + "\"");
+  require(definitions_sink.written == report, "asking for the marks changes the report of definitions");
+  const std::optional<std::string> stripped = testing::strip_call_marks(marked.output);
+  require(stripped.has_value(), "a mark on an instantiation is not well formed");
+  require(testing::strip_breaks(*stripped) == testing::strip_breaks(reference.output),
+          "taking the marks off does not give the output without them");
+  constexpr std::size_t kSlack = 8192;  // a name, its blanks and its mark
+  require(longest_line(marked.output) <= std::max<std::size_t>(longest_line(reference.output),
+                                                                static_cast<std::size_t>(o.limits.line)) + kSlack,
+          "a line with marks is too long");
+  const Outcome one_by_one = convert(text, o, false, with_definitions<run_converter_with_links_token_by_token>);
+  require(one_by_one.output == marked.output, "the marks differ with the shortcut and in the token loop");
+  if (o.read_error) return;
+  const Outcome varied = convert(text, o, true, with_definitions<run_converter_with_links>);
+  require(varied.output == marked.output, "the marks depend on how the input is read");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -609,6 +647,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                         std::string(rest.substr(0, end)));
       rest.remove_prefix(end + 1);
     }
+    check_marks(text, o, reference, report);
   }
 
   // Read in the blocks and modes that the options say.

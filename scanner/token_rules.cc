@@ -2,6 +2,8 @@
 
 #include "scanner/token_rules.h"
 
+#include <cstring>
+
 #include "scanner/input_buffer.h"
 #include "scanner/matcher.h"
 
@@ -53,6 +55,22 @@ void consume_to(std::size_t position, bool at_line_start) {
   InputBuffer& in = input_buffer();
   in.scan_position = position;
   in.at_line_start = at_line_start;
+}
+
+HiddenText hide_text_from(std::size_t stop) {
+  InputBuffer& in = input_buffer();
+  HiddenText hidden{stop, in.data_length, {}};
+  static_assert(sizeof hidden.bytes == kEndMarkers);
+  std::memcpy(hidden.bytes, in.storage + stop, kEndMarkers);
+  std::memset(in.storage + stop, kEndMarker, kEndMarkers);
+  in.data_length = stop;
+  return hidden;
+}
+
+void show_text(const HiddenText& hidden) {
+  InputBuffer& in = input_buffer();
+  std::memcpy(in.storage + hidden.stop, hidden.bytes, kEndMarkers);
+  in.data_length = hidden.end;
 }
 
 }  // namespace morvik

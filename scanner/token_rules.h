@@ -99,4 +99,16 @@ ScanWindow scan_window();
 /// says whether the last token in it was a line feed.
 void consume_to(std::size_t position, bool at_line_start);
 
+/// The buffered text from `stop` on, hidden so that the scan window ends
+/// at `stop` as if the rest were not read yet: end markers stand there
+/// until show_text puts the bytes back. Nothing may be read or consumed
+/// past `stop` in between.
+struct HiddenText {
+  std::size_t stop;
+  std::size_t end;
+  char bytes[2];
+};
+HiddenText hide_text_from(std::size_t stop);
+void show_text(const HiddenText& hidden);
+
 }  // namespace morvik

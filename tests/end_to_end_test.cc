@@ -61,7 +61,7 @@ std::string words(const std::string& run) {
 const std::string kLine = "a-b\n";
 const std::string kConverted = "a$-$b\\\\\n";
 
-const std::string kUsage = "usage: morvik [-n] [--definitions=FILE] <input.lot >output.tex\n";
+const std::string kUsage = "usage: morvik [-n] [--definitions=FILE] [--links] <input.lot >output.tex\n";
 
 TEST(CommandLine, Option) {
   check({
@@ -90,7 +90,7 @@ TEST(CommandLine, MistakesAndQuestions) {
       {"doubled n", {"-nn"}, "", "morvik: unknown option -nn\n" + kUsage, 2},
       {"a file name", {"spec.lot"}, "", "morvik: unknown option spec.lot\n" + kUsage, 2},
       {"-n twice", {"-n", "-n"}, "", "morvik: option given twice: -n\n" + kUsage, 2},
-      {"three", {"a", "b", "c"}, "", "morvik: too many arguments\n" + kUsage, 2},
+      {"four", {"a", "b", "c", "d"}, "", "morvik: too many arguments\n" + kUsage, 2},
       {"version", {"--version"}, "morvik " MORVIK_VERSION "\n", "", 0},
       {"help and more", {"--help", "-n"}, "", "morvik: too many arguments\n" + kUsage, 2},
   };
@@ -104,7 +104,8 @@ TEST(CommandLine, MistakesAndQuestions) {
   }
   const Outcome help = run({"--help"}, kLine, In::Unwritten);
   EXPECT_EQ(help.out.substr(0, kUsage.size()), kUsage);
-  for (const char* says : {"standard input", "LaTeX", "tabbing", "-n", "--definitions=FILE", "morvik.sty", "man morvik"}) {
+  for (const char* says :
+       {"standard input", "LaTeX", "tabbing", "-n", "--definitions=FILE", "--links", "morvik.sty", "man morvik"}) {
     EXPECT_NE(help.out.find(says), std::string::npos) << says;
   }
   EXPECT_EQ(help.err, "");
@@ -305,6 +306,35 @@ TEST(CommandLine, DefinitionsFile) {
   std::remove(file.c_str());
 }
 
+// --links marks the instantiations, in any order with the other options,
+// with or without the file of definitions, which it leaves as it is.
+TEST(CommandLine, Links) {
+  const std::string file = temp_path("definitions");
+  const std::string spec = "specification S [a] : noexit\nbehaviour P [a]\nwhere\n  process P [a] := P [a] endproc\nendspec\n";
+  const std::string marked =
+      "{\\bf specification} S [a] : {\\bf noexit}\\\\\n"
+      "{\\bf behaviour} \\morvikcall{}{P}{P} [a]\\\\\n"
+      "{\\bf where}\\\\\n"
+      "\\hspace{1.0em}{\\bf process} P [a] {\\bec} \\morvikcall{P}{P}{P} [a] {\\bf endproc}\\\\\n"
+      "{\\bf endspec}\\\\\n";
+  std::remove(file.c_str());
+  const Outcome alone = run({"--links"}, spec);
+  EXPECT_EQ(alone.out, marked);
+  EXPECT_EQ(alone.status, 0);
+  const Outcome report = run({"--definitions=" + file}, spec);
+  const std::string expected_file = read_file(file);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--links", "--definitions=" + file}, {"--definitions=" + file, "-n", "--links"}}) {
+    std::remove(file.c_str());
+    const Outcome r = run(args, spec, In::Pipe);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file(file), expected_file);
+    EXPECT_NE(r.out.find("{\\bec} \\morvikcall{P}{P}{P} [a]"), std::string::npos) << r.out;
+  }
+  std::remove(file.c_str());
+}
+
 // Mistakes with the option are reported as the others are, and FILE is not
 // made when the command line is wrong.
 TEST(CommandLine, DefinitionsMistakes) {
@@ -325,7 +355,9 @@ TEST(CommandLine, DefinitionsMistakes) {
       {"another option after it", {option, "-x"}, "morvik: unknown option -x\n" + kUsage},
       {"a longer option name", {"--definitionsfile=" + file}, "morvik: unknown option --definitionsfile=" + file + "\n" + kUsage},
       {"a value for -n", {"-n=1"}, "morvik: unknown option -n=1\n" + kUsage},
-      {"three", {"-n", option, "-n"}, "morvik: too many arguments\n" + kUsage},
+      {"four", {"-n", option, "--links", "-n"}, "morvik: too many arguments\n" + kUsage},
+      {"--links twice", {"--links", "-n", "--links"}, "morvik: option given twice: --links\n" + kUsage},
+      {"a value for --links", {"--links=yes"}, "morvik: unknown option --links=yes\n" + kUsage},
       {"with --help", {option, "--help"}, "morvik: too many arguments\n" + kUsage},
       {"with --version", {"--version", option}, "morvik: too many arguments\n" + kUsage},
       {"cannot be made", {"--definitions=" + missing},

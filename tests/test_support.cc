@@ -63,8 +63,10 @@ std::string convert(std::string_view text, bool numbered, std::size_t chunk, boo
   return output;
 }
 
-WithDefinitions convert_with_definitions(std::string_view text, bool numbered, std::size_t chunk,
-                                         bool token_by_token) {
+namespace {
+
+WithDefinitions convert_tracked(std::string_view text, bool numbered, std::size_t chunk,
+                                int (*converter)(Conversion&, Definitions&)) {
   MemoryInput input{text, chunk};
   WithDefinitions result;
   Conversion run;
@@ -72,13 +74,23 @@ WithDefinitions convert_with_definitions(std::string_view text, bool numbered, s
   set_fatal_handler(throw_fatal);
   start_run(run, {read_memory, &input, false}, {append_to_string, &result.latex, false}, numbered);
   start_definitions(definitions, {append_to_string, &result.definitions, false});
-  if (token_by_token) {
-    run_converter_with_definitions_token_by_token(run, definitions);
-  } else {
-    run_converter_with_definitions(run, definitions);
-  }
+  converter(run, definitions);
   flush(run.out);
   return result;
+}
+
+}  // namespace
+
+WithDefinitions convert_with_definitions(std::string_view text, bool numbered, std::size_t chunk,
+                                         bool token_by_token) {
+  return convert_tracked(text, numbered, chunk,
+                         token_by_token ? run_converter_with_definitions_token_by_token
+                                        : run_converter_with_definitions);
+}
+
+WithDefinitions convert_with_links(std::string_view text, bool numbered, std::size_t chunk, bool token_by_token) {
+  return convert_tracked(text, numbered, chunk,
+                         token_by_token ? run_converter_with_links_token_by_token : run_converter_with_links);
 }
 
 }  // namespace morvik::testing

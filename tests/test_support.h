@@ -52,4 +52,8 @@ struct WithDefinitions {
 WithDefinitions convert_with_definitions(std::string_view text, bool numbered = false, std::size_t chunk = 8192,
                                          bool token_by_token = false);
 
+/// The same with the marks on process instantiations (--links).
+WithDefinitions convert_with_links(std::string_view text, bool numbered = false, std::size_t chunk = 8192,
+                                   bool token_by_token = false);
+
 }  // namespace morvik::testing

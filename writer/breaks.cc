@@ -149,6 +149,8 @@ void forget_written() {
   known = {};
 }
 
+void forget_known_run() { known = {}; }
+
 char* mend_long_text(char* next, char first) {
   Output out{next};
   const std::ptrdiff_t run = mend(out, first, true, run_before(out.next));

@@ -42,6 +42,10 @@ constexpr bool is_blank(char c) { return c == ' ' || c == '\r'; }
 void remember_written(const char* end);
 void forget_written();
 
+/// After bytes before the cursor were moved inside the buffer: the next
+/// look at the run reads it afresh.
+void forget_known_run();
+
 /// Whether the byte at `i` of a text begins a token.
 using TokenStarts = bool (*)(const char* text, std::size_t i);
 

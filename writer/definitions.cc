@@ -85,12 +85,7 @@ void end_line(Definitions& d) { put(d, "\n"); }
 // type definitions below it on the stack, then its own.
 void put_path_argument(Definitions& d, std::size_t index) {
   put(d, "{");
-  for (std::size_t k = 0; k < index; ++k) {
-    const OpenDefinition& outer = d.open[k];
-    if (outer.kind == DefinitionKind::Specification) continue;
-    put(d, {outer.name.data(), outer.name_length});
-    put(d, "/");
-  }
+  d.buffered = static_cast<std::size_t>(put_enclosing_names(d, index, d.buffer.data() + d.buffered) - d.buffer.data());
   put(d, {d.open[index].name.data(), d.open[index].name_length});
   put(d, "}");
 }
@@ -158,6 +153,17 @@ void close_definition(Definitions& d, DefinitionKind kind) {
 }
 
 }  // namespace
+
+char* put_enclosing_names(const Definitions& d, std::size_t count, char* to) {
+  for (std::size_t k = 0; k < count; ++k) {
+    const OpenDefinition& outer = d.open[k];
+    if (outer.kind == DefinitionKind::Specification) continue;
+    std::memcpy(to, outer.name.data(), outer.name_length);
+    to += outer.name_length;
+    *to++ = '/';
+  }
+  return to;
+}
 
 void start_definitions(Definitions& definitions, OutputSink sink) {
   definitions = Definitions{};

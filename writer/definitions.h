@@ -61,7 +61,8 @@ struct OpenDefinition {
 
 /// Room for the file's lines before they are written out: more than the
 /// longest line (the deepest path, two numbers of 20 digits) many times over.
-inline constexpr std::size_t kLongestDefinitionLine = 64 + kDefinitionDepth * (kNameCapacity + 1) + 2 * 20;
+inline constexpr std::size_t kLongestEnclosingNames = kDefinitionDepth * (kNameCapacity + 1);
+inline constexpr std::size_t kLongestDefinitionLine = 64 + kLongestEnclosingNames + 2 * 20;
 inline constexpr std::size_t kDefinitionsBufferSize = 16384;
 static_assert(kDefinitionsBufferSize >= 2 * kLongestDefinitionLine);
 
@@ -83,6 +84,11 @@ struct Definitions {
 /// A fresh tracker whose file goes to `sink`.
 void start_definitions(Definitions& definitions, OutputSink sink);
 
+/// The names of the process and type definitions among the first `count`
+/// open ones, outermost first, each followed by "/": the start of a path.
+/// Written at `to`, which has room for kLongestEnclosingNames bytes;
+/// returns the end.
+char* put_enclosing_names(const Definitions& definitions, std::size_t count, char* to);
 
 /// Closes the definitions file's descriptor; a failure (a delayed write
 /// error) is a fatal error, as a failed write is.
