@@ -25,7 +25,7 @@ using testing::strip_breaks;
 using testing::strip_call_marks;
 
 // Whatever the reads and numbering, with the shortcut or every token on its
-// own, the marks are the same and come off to leave the output without
+// own, and with output passed on line by line, the marks are the same and come off to leave the output without
 // them (but for the breaks of long text, which the marks move), and the
 // file of definitions is the one --definitions writes alone. Returns the
 // marked output.
@@ -35,10 +35,11 @@ std::string check_marks(const std::string& name, const std::string& input) {
     const auto alone = convert_with_definitions(input, numbered);
     const std::string marked = convert_with_links(input, numbered).latex;
     for (std::size_t chunk : {std::size_t{8192}, std::size_t{1}, std::size_t{7}}) {
-      for (bool token_by_token : {false, true}) {
-        const auto r = convert_with_links(input, numbered, chunk, token_by_token);
+      for (int way = 0; way < 3; ++way) {
+        const bool token_by_token = way == 1, line_buffered = way == 2;
+        const auto r = convert_with_links(input, numbered, chunk, token_by_token, line_buffered);
         const std::string how = name + (numbered ? ", numbered" : "") + ", reads of " + std::to_string(chunk) +
-                                (token_by_token ? ", token loop" : ", shortcut");
+                                (token_by_token ? ", token loop" : line_buffered ? ", line-buffered" : ", shortcut");
         EXPECT_EQ(r.latex, marked) << how;
         const auto stripped = strip_call_marks(r.latex);
         EXPECT_TRUE(stripped.has_value()) << how << ": a mark is not well formed:\n" << r.latex;

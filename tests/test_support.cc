@@ -66,13 +66,13 @@ std::string convert(std::string_view text, bool numbered, std::size_t chunk, boo
 namespace {
 
 WithDefinitions convert_tracked(std::string_view text, bool numbered, std::size_t chunk,
-                                int (*converter)(Conversion&, Definitions&)) {
+                                int (*converter)(Conversion&, Definitions&), bool line_buffered = false) {
   MemoryInput input{text, chunk};
   WithDefinitions result;
   Conversion run;
   static Definitions definitions;  // large: kept out of the stack
   set_fatal_handler(throw_fatal);
-  start_run(run, {read_memory, &input, false}, {append_to_string, &result.latex, false}, numbered);
+  start_run(run, {read_memory, &input, false}, {append_to_string, &result.latex, line_buffered}, numbered);
   start_definitions(definitions, {append_to_string, &result.definitions, false});
   converter(run, definitions);
   flush(run.out);
@@ -88,9 +88,11 @@ WithDefinitions convert_with_definitions(std::string_view text, bool numbered, s
                                         : run_converter_with_definitions);
 }
 
-WithDefinitions convert_with_links(std::string_view text, bool numbered, std::size_t chunk, bool token_by_token) {
+WithDefinitions convert_with_links(std::string_view text, bool numbered, std::size_t chunk, bool token_by_token,
+                                   bool line_buffered) {
   return convert_tracked(text, numbered, chunk,
-                         token_by_token ? run_converter_with_links_token_by_token : run_converter_with_links);
+                         token_by_token ? run_converter_with_links_token_by_token : run_converter_with_links,
+                         line_buffered);
 }
 
 }  // namespace morvik::testing

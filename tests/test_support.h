@@ -52,8 +52,9 @@ struct WithDefinitions {
 WithDefinitions convert_with_definitions(std::string_view text, bool numbered = false, std::size_t chunk = 8192,
                                          bool token_by_token = false);
 
-/// The same with the marks on process instantiations (--links).
+/// The same with the marks on process instantiations (--links); with
+/// `line_buffered`, every line is passed on as soon as it ends.
 WithDefinitions convert_with_links(std::string_view text, bool numbered = false, std::size_t chunk = 8192,
-                                   bool token_by_token = false);
+                                   bool token_by_token = false, bool line_buffered = false);
 
 }  // namespace morvik::testing

@@ -59,6 +59,7 @@ std::ptrdiff_t line_length(const Output& out) { return reinterpret_cast<std::int
 
 // "%" and a line feed, in one put so that no write-out falls between them.
 void put_line_break(Output& out) {
+  ++output_moves;
   out.put("%\n");
   out.start_line();
   if (output_line_buffered) out.next = pass_line_on(out.next);

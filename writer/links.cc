@@ -82,13 +82,13 @@ void write_name(Links& links, LayoutState& layout, Output& out, const Token& tok
   // name's own text begins, after its alignment.
   start_text(layout, out, token.text[0]);
   char* const start = out.next;
-  const std::intptr_t line = output_line_start;
+  const std::uint64_t moves = output_moves;
   write_escaped(layout, out, token);
   links.start = nullptr;
-  if (output_line_start != line) return;  // a long line was broken inside the name
+  if (output_moves != moves) return;  // a long line was broken inside the name
   links.start = start;
   links.end = out.next;
-  links.line = line;
+  links.moves = moves;
   links.name_length = static_cast<std::uint8_t>(token.length);
   std::memcpy(links.name.data(), token.text, token.length);
 }
@@ -96,7 +96,7 @@ void write_name(Links& links, LayoutState& layout, Output& out, const Token& tok
 void see_token(Links& links, const Definitions& definitions, Output& out, const Token& token) {
   if (links.start == nullptr || waits_on(token)) return;
   const bool bracket = token.kind == TokenKind::Operator && token.view() == "[";
-  if (bracket && output_line_start == links.line &&
+  if (bracket && output_moves == links.moves &&
       static_cast<std::size_t>(out.next - links.end) <= kLongestTrail) {
     mark_call(links, definitions, out);
   }

@@ -32,13 +32,11 @@ namespace morvik {
 
 /// The name last written while only blanks have followed it on its line:
 /// where its rendering begins and ends in the output buffer. Those places
-/// hold while the output line is the same one (output_line_start): that
-/// number changes when a line ends, a long one is broken or the buffer is
-/// written out.
+/// hold while output_moves stays as it was.
 struct Links {
   char* start = nullptr;  ///< null: no name is waiting for its "["
   char* end = nullptr;
-  std::intptr_t line = 0;
+  std::uint64_t moves = 0;
   std::uint8_t name_length = 0;
   std::array<char, kNameCapacity> name{};
 };

@@ -60,7 +60,10 @@ OutputLimits output_limits;
 std::intptr_t output_line_start = reinterpret_cast<std::intptr_t>(output_data);
 std::intptr_t output_check_at = reinterpret_cast<std::intptr_t>(output_data) + kOutputLimits.word;
 
+std::uint64_t output_moves = 0;
+
 char* write_out(char* next) {
+  ++output_moves;
   const auto n = static_cast<std::size_t>(next - output_data);
   if (n > 0) {
     remember_written(next);

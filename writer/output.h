@@ -67,6 +67,10 @@ extern OutputLimits output_limits;
 extern std::intptr_t output_line_start;
 extern std::intptr_t output_check_at;
 
+/// Counts the events after which bytes written to the buffer may no
+/// longer stand where they were, or on the same output line: each
+/// write-out and each break of a long line.
+extern std::uint64_t output_moves;
 /// Sets the limits (tests).
 void set_output_limits(OutputLimits limits);
 

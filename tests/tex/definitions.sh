@@ -10,7 +10,8 @@
 # and still does after lines are added above it; a name that is not
 # defined, or that is defined at two depths, is an error that lists the
 # candidates; \lotosref and \lotospageref give the number and page of a
-# definition's first line and, with hyperref, link to it; the key index
+# definition's first line and, with hyperref, link to it, as does each
+# process instantiation in a listing, by LOTOS's scope; the key index
 # puts the definitions shown into the index (makeindex), and
 # \listoflotosdefinitions lists them; a comment or a process left open at
 # the end of the file, and an excerpt that cuts a definition in two, are
@@ -101,6 +102,42 @@ listed doc | sed -n '/^process Receiver/,/^endproc/p' >excerpt2.txt
 awk '{ $NF += 2; print }' excerpt1.txt | cmp -s - excerpt2.txt ||
   { fail "the excerpt after lines were added above:"; cat excerpt2.txt; }
 
+# ---------------------------------------------------------------- links
+# Each process instantiation links to the definition it calls by LOTOS's
+# scope: Sender inside Protocol is Protocol/Sender, not the Sender outside.
+# The annotations (uncompressed) give each link's target and rectangle,
+# which must cover the name's word on the page.
+cat >links.tex <<'DOC'
+\documentclass{article}
+\usepackage{hyperref}
+\usepackage{morvik}
+\ifdefined\pdfobjcompresslevel \pdfcompresslevel=0 \pdfobjcompresslevel=0 \fi
+\ifdefined\pdfvariable \pdfvariable compresslevel=0 \pdfvariable objcompresslevel=0 \fi
+\ifdefined\XeTeXversion \special{dvipdfmx:config z 0}\fi
+\pagestyle{empty}
+\begin{document}
+\lotosinput{spec.lot}
+\end{document}
+DOC
+compile links 2
+grep -q 'multiply defined' links.msgs && fail "labels multiply defined: $(grep -o "Label [^ ]* multiply" links.msgs)"
+height=$(pdfinfo links.pdf | awk '/^Page size/ { print $5 }')
+grep -ao '/Rect *\[[^]]*\]\|/D *(lotosdef[^)]*)' links.pdf | tr '[]()' '    ' |
+  awk '/Rect/ { x1 = $2; x2 = $4; y = $5 } /\/D/ { sub(/.*lotosdef\./, ""); d = $0 }
+       x1 != "" && d != "" { print d, x1, x2, y; x1 = ""; d = "" }' >links.txt
+cut -d' ' -f1 links.txt | tr '\n' ' ' >targets.txt
+printf '%s' 'Protocol Protocol/Sender Protocol/Receiver Protocol/Sender Protocol/Receiver ' | cmp -s - targets.txt ||
+  fail "the links go to: $(cat targets.txt)"
+pdftotext -bbox links.pdf words.html
+while read -r target x1 x2 y; do
+  name=${target##*/}
+  awk -v n="$name" -v a="$x1" -v b="$x2" -v y="$y" -v h="$height" -F'"' '
+    function near(p, q) { return p - q < 2 && q - p < 2 }
+    /<word/ { w = $0; sub(/.*">/, "", w); sub(/<.*/, "", w)
+      if (w == n && near($2, a) && near($6, b) && $4 > h - y - 4 && $4 < h - y + 4) found = 1 }
+    END { exit !found }' words.html || fail "the link to $target at x $x1 to $x2 covers no word $name"
+done <links.txt
+
 # ---------------------------------------------------------------- errors
 cat >errors.tex <<'DOC'
 \documentclass{article}
@@ -135,4 +172,4 @@ grep -q 'Package morvik Warning: open.lot, line 1: process Open has no end befor
   fail "no warning of the process left open"
 
 [ $failed -eq 0 ] || { echo "FAILED: definitions on $engine (pages: $work)"; exit 1; }
-echo "definitions on $engine: excerpts by name, references, index and warnings"
+echo "definitions on $engine: excerpts by name, references, links, index and warnings"
