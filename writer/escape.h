@@ -81,7 +81,7 @@ inline bool is_utf8_sequence(const Token& token) {
 }
 
 /// Handlers for words and for "(*" and "*)", which flip comment mode.
-inline void handle_word(LayoutState& layout, Output& out, const Token& token) {
+[[gnu::always_inline]] inline void handle_word(LayoutState& layout, Output& out, const Token& token) {
   start_text(layout, out, token.text[0]);
   if (is_utf8_sequence(token)) {
     out.put_padded(token.text, token.length);

@@ -12,7 +12,7 @@
 # candidates; \lotosref and \lotospageref give the number and page of a
 # definition's first line and, with hyperref, link to it, as does each
 # process instantiation in a listing, by LOTOS's scope; the key index
-# puts the definitions shown into the index (makeindex), and
+# puts the definitions shown into the index (makeindex and xindy), and
 # \listoflotosdefinitions lists them; a comment or a process left open at
 # the end of the file, and an excerpt that cuts a definition in two, are
 # warnings that name the file and the line.  Exit status 77: the engine,
@@ -90,6 +90,13 @@ if command -v makeindex >/dev/null 2>&1; then
   grep -q '^Receiver, process, 1$' text1.txt || fail "not in the index"
 else
   echo "makeindex not found: the index is not checked"
+fi
+# the same index built by xindy
+if command -v texindy >/dev/null 2>&1; then
+  rm -f doc.ind && texindy -q doc.idx && compile doc 1
+  listed doc | grep -q '^Receiver, process, 1$' || fail "not in the index that xindy built"
+else
+  echo "texindy not found: the index of xindy is not checked"
 fi
 # the link of \lotosref and its target
 pdfinfo -dests doc.pdf | grep -q '"lotosdef.Protocol/Receiver"' || fail "no destination for the definition"
