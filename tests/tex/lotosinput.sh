@@ -86,7 +86,7 @@ log_text() { sed 's/^(morvik) *//' doc.log | tr '\n' ' ' | tr -s ' '; }
 in_log() { case $(log_text) in *"$1"*) ;; *) fail "the log does not say: $1" ;; esac; }
 
 # is_conversion COPY SOURCE [-n]: COPY holds what morvik writes for SOURCE
-is_conversion() { "$morvik" ${3:-} <"$2" | cmp -s - "$1"; }
+is_conversion() { "$morvik" --links ${3:-} <"$2" | cmp -s - "$1"; }
 # snapshot: every file outside the copy folder, with its contents
 snapshot() { (cd .. && find . -path ./paper/$copies -prune -o -path ./paper/doc.\* -prune -o \
   -path ./paper/tex.out -prune -o -path ./paper/$copies.sh -prune -o -type f -print |
@@ -257,6 +257,12 @@ jobname)
     -jobname=../outside/j/doc doc.tex </dev/null >tex.out 2>&1 || { cat tex.out; fail "-jobname failed"; }
   [ -z "$(ls ../outside/j | grep morvik)" ] || fail "copies outside the document's folder"
   is_conversion $copies/protocol.lot.tex protocol.lot || fail "-jobname=../outside/j/doc: no copy in $copies"
+  # a source that TeX finds only through TEXINPUTS, in a folder of its own
+  mkdir ../sources && cp "$lot" ../sources/far.lot || exit 2
+  document '' '\lotosinput{far.lot}'
+  PATH=$withmorvik TEXINPUTS="$latexdir:../sources:" "$engine" -shell-escape -interaction=nonstopmode doc.tex \
+    </dev/null >tex.out 2>&1 || { grep -A5 '^!' doc.log; fail "a source found through TEXINPUTS failed"; }
+  is_conversion $copies/far.lot.tex ../sources/far.lot || fail "no copy of the source found through TEXINPUTS"
   ;;
 
 quote)
