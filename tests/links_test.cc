@@ -2,11 +2,7 @@
 // The marks that --links puts on process instantiations.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -131,20 +127,9 @@ TEST(Links, MarksComeOffOnMixedPieces) {
 // The files of the real corpus, when they are there: they are not part of
 // the project, and the test is skipped without them.
 TEST(Links, RealCorpus) {
-  const std::filesystem::path folder = MORVIK_CORPUS;
-  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no corpus folder " << folder << ": skipped";
-  std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().extension() == ".lot") files.push_back(entry.path());
-  }
-  if (files.empty()) GTEST_SKIP() << "no .lot files in " << folder << ": skipped";
-  std::sort(files.begin(), files.end());
-  for (const auto& path : files) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    check_marks(path.filename().string(), text.str());
-  }
+  const std::vector<testing::CorpusFile> files = testing::real_corpus(MORVIK_CORPUS);
+  if (files.empty()) GTEST_SKIP() << "no .lot files in " << MORVIK_CORPUS << ": skipped";
+  for (const auto& file : files) check_marks(file.name, file.text);
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
 
 #include "driver/converter.h"
 #include "scanner/input_buffer.h"
@@ -93,6 +97,23 @@ WithDefinitions convert_with_links(std::string_view text, bool numbered, std::si
   return convert_tracked(text, numbered, chunk,
                          token_by_token ? run_converter_with_links_token_by_token : run_converter_with_links,
                          line_buffered);
+}
+
+std::vector<CorpusFile> real_corpus(const char* folder) {
+  std::vector<std::filesystem::path> paths;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.path().extension() == ".lot") paths.push_back(entry.path());
+  }
+  std::sort(paths.begin(), paths.end());
+  std::vector<CorpusFile> files;
+  for (const auto& path : paths) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    files.push_back({path.filename().string(), text.str()});
+  }
+  return files;
 }
 
 }  // namespace morvik::testing

@@ -57,4 +57,15 @@ WithDefinitions convert_with_definitions(std::string_view text, bool numbered = 
 WithDefinitions convert_with_links(std::string_view text, bool numbered = false, std::size_t chunk = 8192,
                                    bool token_by_token = false, bool line_buffered = false);
 
+/// A file of the real corpus: its name and its text.
+struct CorpusFile {
+  std::string name;
+  std::string text;
+};
+
+/// The .lot files of `folder`, in the order of their names; none when the
+/// folder is not there. The real corpus is not part of the project: tests
+/// that read it are skipped without it.
+std::vector<CorpusFile> real_corpus(const char* folder);
+
 }  // namespace morvik::testing
