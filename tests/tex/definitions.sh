@@ -123,6 +123,7 @@ cat >links.tex <<'DOC'
 \ifdefined\XeTeXversion \special{dvipdfmx:config z 0}\fi
 \pagestyle{empty}
 \begin{document}
+Receiver begins on line \lotosref{Receiver}.
 \lotosinput{spec.lot}
 \end{document}
 DOC
@@ -133,9 +134,27 @@ grep -ao '/Rect *\[[^]]*\]\|/D *(lotosdef[^)]*)' links.pdf | tr '[]()' '    ' |
   awk '/Rect/ { x1 = $2; x2 = $4; y = $5 } /\/D/ { sub(/.*lotosdef\./, ""); d = $0 }
        x1 != "" && d != "" { print d, x1, x2, y; x1 = ""; d = "" }' >links.txt
 cut -d' ' -f1 links.txt | tr '\n' ' ' >targets.txt
-printf '%s' 'Protocol Protocol/Sender Protocol/Receiver Protocol/Sender Protocol/Receiver ' | cmp -s - targets.txt ||
-  fail "the links go to: $(cat targets.txt)"
+printf '%s' 'Protocol/Receiver Protocol Protocol/Sender Protocol/Receiver Protocol/Sender Protocol/Receiver ' |
+  cmp -s - targets.txt || fail "the links go to: $(cat targets.txt)"
 pdftotext -bbox links.pdf words.html
+# the words of the page: top, left, right, text
+awk -F'"' '/<word/ { w = $0; sub(/.*">/, "", w); sub(/<.*/, "", w); print $4, $2, $6, w }' words.html >words.txt
+# each target lies on the line of its definition, the first "process NAME"
+pdfinfo -dests links.pdf | sed -n 's/.*XYZ *[0-9.]* *\([0-9.]*\).*"lotosdef\.\(.*\)"/\2 \1/p' >dests.txt
+for target in Protocol Protocol/Sender Protocol/Receiver; do
+  top=$(awk -v t="$target" '$1 == t { print $2 }' dests.txt)
+  awk -v n="${target##*/}" -v top="${top:-0}" -v h="$height" '
+    prev == "process" && $4 == n && (top_of_prev - $1) ^ 2 < 4 { found = ($1 - (h - top)) ^ 2 < 144; exit }
+    { prev = $4; top_of_prev = $1 } END { exit !found }' words.txt ||
+    fail "the destination of $target (top $top) is not on the line of process ${target##*/}"
+done
+# the reference links from its number: the first link of the page
+first=$(pdftotext links.pdf - | head -1)
+[ "$first" = "Receiver begins on line 13." ] || fail "the reference: $first"
+set -- $(sed -n 1p links.txt)
+awk -v a="$2" '$4 ~ /^13/ && ($2 - a) ^ 2 < 4 { found = 1 } END { exit !found }' words.txt ||
+  fail "the link of \\lotosref does not cover its number"
+tail -n +2 links.txt >calls.txt
 while read -r target x1 x2 y; do
   name=${target##*/}
   awk -v n="$name" -v a="$x1" -v b="$x2" -v y="$y" -v h="$height" -F'"' '
@@ -143,7 +162,7 @@ while read -r target x1 x2 y; do
     /<word/ { w = $0; sub(/.*">/, "", w); sub(/<.*/, "", w)
       if (w == n && near($2, a) && near($6, b) && $4 > h - y - 4 && $4 < h - y + 4) found = 1 }
     END { exit !found }' words.html || fail "the link to $target at x $x1 to $x2 covers no word $name"
-done <links.txt
+done <calls.txt
 
 # ---------------------------------------------------------------- errors
 cat >errors.tex <<'DOC'
