@@ -284,6 +284,23 @@ std::size_t before_next_call(const ScanWindow& window) {
   return p;
 }
 
+// The shortcut up to `stop` (the rest of the buffered text hidden from it),
+// then the tracker over what it converted; whether it converted anything.
+bool convert_and_track(Conversion& run, Definitions& definitions, std::size_t stop) {
+  const ScanWindow before = scan_window();
+  if (stop <= before.position) return false;
+  const bool comment_before = run.layout.in_comment != 0;
+  if (stop < before.end) {
+    const HiddenText hidden = hide_text_from(stop);
+    convert_common_tokens(run);
+    show_text(hidden);
+  } else {
+    convert_common_tokens(run);
+  }
+  track_stretch(definitions, before, scan_window().position, comment_before);
+  return scan_window().position > before.position;
+}
+
 // One token in the loops with marks: shown to the tracker, then a name to
 // the marks, any other token to them and to the writer.
 void handle_marked_token(Conversion& run, Definitions& definitions, Links& links, const Token& token) {
@@ -340,10 +357,7 @@ int run_converter_token_by_token(Conversion& run) {
 int run_converter_with_definitions(Conversion& run, Definitions& definitions) {
   Token token;
   for (;;) {
-    const ScanWindow before = scan_window();
-    const bool comment_before = run.layout.in_comment != 0;
-    convert_common_tokens(run);
-    track_stretch(definitions, before, scan_window().position, comment_before);
+    convert_and_track(run, definitions, scan_window().end);
     if (!next_token(token)) break;
     track_token(definitions, token, run.layout.in_comment != 0);
     handle_token(run.layout, run.out, token);
@@ -366,17 +380,8 @@ int run_converter_with_links(Conversion& run, Definitions& definitions) {
   Links links;
   Token token;
   for (;;) {
-    const ScanWindow before = scan_window();
-    const std::size_t stop = before_next_call(before);
-    if (stop > before.position) {
-      const bool comment_before = run.layout.in_comment != 0;
-      const HiddenText hidden = hide_text_from(stop);
-      convert_common_tokens(run);
-      show_text(hidden);
-      track_stretch(definitions, before, scan_window().position, comment_before);
-      // Tokens other than blanks came between a name and any "[" after it.
-      if (scan_window().position > before.position) links.start = nullptr;
-    }
+    // Tokens other than blanks came between a name and any "[" after it.
+    if (convert_and_track(run, definitions, before_next_call(scan_window()))) links.start = nullptr;
     do {
       if (!next_token(token)) {
         finish_definitions(definitions, run.layout.in_comment != 0);
