@@ -125,16 +125,18 @@ bool same_file(const struct stat& a, int fd) {
 }
 
 // Opens the definitions file for writing, creating it or emptying it; not
-// when it is the regular file that standard input or standard output is,
-// which it would destroy or garble. (A device such as /dev/null may be
-// both.) It is emptied only after that look, so it is opened without
-// O_TRUNC.
+// when it is the file, pipe or socket that standard input or standard
+// output is, which it would destroy or garble (/dev/stdout with a pipe as
+// standard output would mix the report into the fragment). A character
+// device such as /dev/null may be both. It is emptied only after that
+// look, so it is opened without O_TRUNC.
 CommandLine open_definitions_file(const char* path) {
   const int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return mistake("cannot open the definitions file ", path, std::strerror(errno));
   struct stat file {};
-  const bool regular = ::fstat(fd, &file) == 0 && S_ISREG(file.st_mode);
-  if (regular && (same_file(file, STDIN_FILENO) || same_file(file, STDOUT_FILENO))) {
+  const bool known = ::fstat(fd, &file) == 0;
+  const bool regular = known && S_ISREG(file.st_mode);
+  if (known && !S_ISCHR(file.st_mode) && (same_file(file, STDIN_FILENO) || same_file(file, STDOUT_FILENO))) {
     ::close(fd);
     return mistake("the definitions file is standard input or output: ", path);
   }

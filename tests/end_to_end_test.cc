@@ -378,6 +378,17 @@ TEST(CommandLine, DefinitionsMistakes) {
   }
 }
 
+// A pipe is refused as a regular file is: the report would be mixed into
+// the fragment, or read back as input.
+TEST(CommandLine, DefinitionsFileIsTheInputPipe) {
+  const Outcome r = run({"--definitions=/dev/stdin"}, kLine, In::Pipe);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "morvik: the definitions file is standard input or output: /dev/stdin\n" + kUsage);
+  EXPECT_EQ(r.status, 2);
+  // /dev/null may be standard input and the definitions file at once.
+  EXPECT_EQ(run({"--definitions=/dev/null"}, kLine, In::File).status, 0);
+}
+
 // A failed write to FILE ends the run with a message and status 2, as one
 // to standard output does; standard output is written all the same.
 TEST(CommandLine, DefinitionsFileWriteError) {
