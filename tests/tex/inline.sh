@@ -89,10 +89,13 @@ run "$withmorvik" -shell-escape; no_errors "third compilation"
 [ "$(calls)" -eq 0 ] || fail "$(calls) conversions at the third compilation"
 grep -q 'morvik Warning' doc.log && fail "a warning: $(grep -A3 'morvik Warning' doc.log)"
 [ -f $copies/_2B_inline.lot.tex ] && [ -f $copies/_2B_inline.lot.rec ] || fail "no conversion of the pieces: $(ls $copies)"
-[ -f $copies/_2B_code-1.lot+n.tex ] && [ -f $copies/_2B_code-2.lot.tex ] || fail "no copies of the bodies: $(ls $copies)"
+# a copy of each body, named by the MD5 of its text
+numbered=$(ls $copies/_2B_code-*.lot+n.tex 2>/dev/null) plain=$(ls $copies/_2B_code-*.lot.tex 2>/dev/null)
+[ "$(echo "$numbered" | grep -c '/_2B_code-[0-9A-F]\{32\}\.lot+n\.tex$')" -eq 1 ] &&
+  [ "$(echo "$plain" | grep -c '/_2B_code-[0-9A-F]\{32\}\.lot\.tex$')" -eq 1 ] || fail "no copies of the bodies: $(ls $copies)"
 # the body reached morvik as typed, its tab too
 printf '%s\n' 'process Sender[s] : exit :=   (* 100% \ { } # ~ mark *)' "${tab}s; exit" endproc |
-  "$morvik" -n | cmp -s - $copies/_2B_code-1.lot+n.tex || fail "the body did not reach morvik as typed"
+  "$morvik" -n | cmp -s - "$numbered" || fail "the body did not reach morvik as typed"
 for text in 'Hiding with hide g in P[g]' 'b → c' 'exit endproc' 'x % # { \ ∼' 'In a note, a' \
     'choice x in [a]' 'Piece 24: P24' 'Listing 1: The sender hide s in S[s]' 'process Sender[s] : exit :=' \
     '(* 100% \ { } # ∼ mark *)' 'After the sender.' 'stop (* last *)' 'Text after the end.'; do

@@ -79,8 +79,9 @@ no_warnings() {
     fail "a warning: $*"
 }
 # shell_calls: how many commands the last run gave the shell
-# shell_calls: the conversions the log shows (not the look at the script)
-shell_calls() { grep '^(["]*|\|runsystem(' doc.log | grep -c -v '^(["]*|\[ -h '; }
+# shell_calls: the conversions the log shows (not the first look at the
+# folder, which begins IFS=)
+shell_calls() { grep '^(["]*|\|runsystem(' doc.log | grep -c -v '^(["]*|\(\[ -h \|IFS=\)'; }
 # log_text: the log with the continuation lines of messages joined
 log_text() { sed 's/^(morvik) *//' doc.log | tr '\n' ' ' | tr -s ' '; }
 in_log() { case $(log_text) in *"$1"*) ;; *) fail "the log does not say: $1" ;; esac; }
