@@ -10,6 +10,11 @@
 #          box tells its size), every word of the source is on the page
 #          exactly once and in order, none lies outside its column, and
 #          the line number stands once, on the first piece
+#   deep   lines far wider than TeX can measure (thousands of columns of
+#          indentation, words of thousands of characters set in math), set
+#          broken and scaled, with numbers, in one column and two: every
+#          run compiles, and each shows all its characters on the page;
+#          set at natural size they compile too
 #   huge   a line of 13,550 columns with quotes in a comment, in the
 #          default fonts: every run compiles (from the second run on, the
 #          line once needed a font that no TeX installation can make), and
@@ -125,6 +130,42 @@ n=$(awk '$1 <= 2 && $6 == "2"' long-doc.words | wc -l)
 awk '$6 == "process" || $6 ~ /^w[0-9]+,?$/ { h = $5 - $3; if (!min || h < min) min = h; if (h > max) max = h }
   END { if (min < 0.95 * max) { printf "words of the listing are set smaller: %.2f to %.2f high\n", min, max; exit 1 } }' \
   long-doc.words || failed=1
+
+# ---------------------------------------------------------------- deep
+# name, what the line repeats and how often, and the word after it; the
+# listing is set in each way of the list below it, every word on the page
+deep_cases='
+spaces-6600 " " 6600 FarSpaces
+spaces-7000 " " 7000 FarSpaces
+spaces-8000 " " 8000 FarSpaces
+tabs-875 "\t" 875 FarTabs
+tildes "~" 2200 AfterTildes
+less-a "<a" 2000 AfterLess
+'
+deep_ways='{NAME.tex} {NAME-n.tex} [fit=scale]{NAME.tex} [fit=scale,numbers]{NAME.tex}'
+printf '%s\n' "$deep_cases" | while read -r name text count word; do
+  [ -n "$name" ] || continue
+  text=${text#\"} text=${text%\"}
+  { echo 'process Deep := stop endproc'
+    awk -v n=$count -v s="$(printf "$text")" 'BEGIN { while (n-- > 0) printf "%s", s }'
+    echo " $word"; } >$name.lot
+  "$morvik" <$name.lot >$name.tex && "$morvik" -n <$name.lot >$name-n.tex || { echo "morvik failed"; exit 1; }
+done || exit 1
+names=$(printf '%s\n' "$deep_cases" | awk 'NF { print $1 }')
+listings() { for name in $names; do for way in $1; do printf '\\lotosfile%s\n' "$way" | sed "s/NAME/$name/g"; done; done; }
+{ printf '%s\n' '\documentclass{article}' '\usepackage{morvik}' '\begin{document}'
+  listings "$deep_ways"; printf '%s\n' '\twocolumn'; listings "$deep_ways"; printf '%s\n' '\end{document}'; } >deep-doc.tex
+compile deep-doc 3
+pdftotext -enc UTF-8 deep-doc.pdf deep.txt || exit 1
+ways=$(( $(echo $deep_ways | wc -w) * 2 ))
+for check in FarSpaces=$((3 * ways)) FarTabs=$ways AfterTildes=$ways AfterLess=$ways \
+    "∼=$((2200 * ways))" "<a=$((2000 * ways))"; do
+  n=$(grep -oF -- "${check%=*}" deep.txt | wc -l)
+  [ $n -eq ${check##*=} ] || fail "deep: '${check%=*}' is on the page $n times, not ${check##*=}"
+done
+{ printf '%s\n' '\documentclass{article}' '\usepackage{morvik}' '\begin{document}'
+  listings '[fit=natural]{NAME.tex} [fit=natural]{NAME-n.tex}'; printf '%s\n' '\end{document}'; } >natural-doc.tex
+compile natural-doc 2
 
 # ---------------------------------------------------------------- huge
 cat >huge-doc.tex <<DOC

@@ -24,7 +24,8 @@
 #   - each word of the table's second column is in the text of the PDF
 #     (pdftotext), so that the text around a bad byte, after a BOM or past a
 #     long indentation is set as it reads; and a character the fonts lack
-#     leaves a mark: the words on either side of it are not joined.
+#     leaves a mark: the words on either side of it are not joined; TEXT=N
+#     is in it exactly N times, so that none of a long run is lost.
 # Exit status 77: the engine or pdftotext is missing.
 
 set -u
@@ -56,6 +57,9 @@ repeat() {
   awk -v n="$1" -v s="$2" 'BEGIN { while (n-- > 0) printf "%s", s }'
 }
 
+# deep N TEXT: a line of TEXT N times and then FarRight
+deep() { printf 'process Deep := stop endproc\n'; repeat "$1" "$2"; printf 'FarRight\n'; }
+
 # input NAME: the bytes of input NAME.  Octal escapes, as every printf has
 # them.
 input() {
@@ -81,9 +85,17 @@ input() {
   ff-fe) printf '\377\376'; ascii LittleEndian ;;
   fe-ff) printf '\376\377'; ascii BigEndian ;;
   utf8-bom) printf '\357\273\277'; ascii ByteOrderMark ;;
-  # deeper than TeX's largest dimension at half an em a column
-  spaces) printf 'process Deep := stop endproc\n'; repeat 3277 ' '; printf 'FarRight\n' ;;
-  tabs) printf 'process Deep := stop endproc\n'; repeat 410 '\t'; printf 'FarRight\n' ;;
+  # deeper than TeX's largest dimension at half an em a column, and so
+  # deep that TeX's sums of the glue wrap round (twice \maxdimen and more)
+  spaces) deep 3277 ' ' ;;
+  tabs) deep 410 '\t' ;;
+  spaces-7000) deep 7000 ' ' ;;
+  spaces-8000) deep 8000 ' ' ;;
+  tabs-875) deep 875 '\t' ;;
+  # words wider than TeX's largest dimension, of characters set in math,
+  # between which TeX cannot break the line
+  tildes) printf 'process Tilde := stop endproc\n'; repeat 2200 '~'; printf ' After\n' ;;
+  less-a-4000) printf 'Before '; repeat 2000 '<a'; printf ' After\n' ;;
   # output lines past TeX's buffer of 200,000 bytes: 16,600 backslashes
   # in runs of eight in a line of 18.7 KB, each written as $\backslash$,
   # and 68 KB with no blank, of < written as $<$ and an "a" after every
@@ -136,7 +148,12 @@ fe-ff             BigEndian EndOfText
 utf8-bom          ByteOrderMark EndOfText
 spaces            Deep FarRight
 tabs              Deep FarRight
-backslashes       Before After
+spaces-7000       Deep FarRight
+spaces-8000       Deep FarRight
+tabs-875          Deep FarRight
+tildes            Tilde After ∼=2200
+less-a-4000       Before After <a=2000
+backslashes       Before After \=16600
 less-a            Before
 wide-quotes       Quotes graved Wide
 ot1-commands      Ogonek After !OgonekA !thornx !engx !djx !guilx !⟩a
@@ -227,13 +244,11 @@ check() {
     for word in $words; do
       case $word in
         !*) ! grep -qF -- "${word#!}" doc.txt || problem "'${word#!}' is on the page: a character is lost" ;;
+        *=*) n=$(grep -oF -- "${word%=*}" doc.txt | wc -l)
+          [ $n -eq ${word##*=} ] || problem "'${word%=*}' is on the page $n times, not ${word##*=}" ;;
         *) grep -qF -- "$word" doc.txt || problem "'$word' is not on the page" ;;
       esac
     done
-    if [ $name = backslashes ]; then
-      n=$(tr -cd '\\' <doc.txt | wc -c)
-      [ $n -eq 16600 ] || problem "$n backslashes on the page, not 16600"
-    fi
   fi
   if [ -n "$bad" ]; then echo "FAILED: $name on $engine, see $dir"; else echo "passed: $name"; fi
 }
