@@ -10,7 +10,8 @@
 # and still does after lines are added above it; a name that is not
 # defined, or that is defined at two depths, is an error that lists the
 # candidates; \lotosref and \lotospageref give the number and page of a
-# definition's first line and, with hyperref, link to it, as does each
+# definition's first line (by its last name alone when no other definition
+# of its file has that name) and, with hyperref, link to it, as does each
 # process instantiation in a listing, by LOTOS's scope; the key index
 # puts the definitions shown into the index (makeindex and xindy), and
 # \listoflotosdefinitions lists them; a comment or a process left open at
@@ -181,6 +182,47 @@ grep -q 'spec.lot: lines={process Nobody}: no process Nobody; the definitions of
   fail "no error that lists the processes"
 grep -q 'Package morvik Warning: spec.lot: lines=7-11 cuts process Protocol (lines 7 to 17) in two' errors.msgs ||
   fail "no warning of an excerpt that cuts process Protocol"
+
+# ---------------------------------------------------------------- last names
+# A definition shown gets the label of its last name alone when no other
+# definition of its own file has that name, shown or not, whatever the
+# files of the other listings of the document hold.  one.lot has two B
+# and is shown whole; two.lot has one B, shown after it; three.lot has
+# two G, of which the excerpt shows one.
+printf '%s\n' 'specification One [g] : noexit behaviour A [g] where' \
+  'process A [g] : noexit := B [g] where' 'process B [g] : noexit := stop endproc' 'endproc' \
+  'process C [g] : noexit := B [g] where' 'process B [g] : noexit := stop endproc' 'endproc' \
+  'endspec' >one.lot
+printf '%s\n' 'specification Two [g] : noexit behaviour D [g] where' \
+  'process D [g] : noexit := B [g] where' 'process B [g] : noexit := stop endproc' 'endproc' \
+  'endspec' >two.lot
+printf '%s\n' 'specification Three [g] : noexit behaviour F [g] where' \
+  'process F [g] : noexit := G [g] where' 'process G [g] : noexit := stop endproc' 'endproc' \
+  'process H [g] : noexit := G [g] where' 'process G [g] : noexit := stop endproc' 'endproc' \
+  'endspec' >three.lot
+# each case: REFERENCE TEXT, the number of its line or ?? for no label
+cases='A/B 3
+C/B 6
+D/B 3
+B 3
+F/G 3
+H/G ??
+F 2
+G ??'
+{
+  printf '%s\n' '\documentclass{article}' '\usepackage{morvik}' '\begin{document}'
+  printf '%s\n' "$cases" | while read -r ref want; do printf 'ref %s is \\lotosref{%s}.\n\n' "$ref" "$ref"; done
+  printf '%s\n' '\lotosinput[n]{one.lot}' '\lotosinput[n]{two.lot}' \
+    '\lotosinput[n, lines={process F}]{three.lot}' '\end{document}'
+} >names.tex
+compile names 2
+listed names >names.txt
+printf '%s\n' "$cases" | while read -r ref want; do
+  grep -q "^ref $ref is $want\.\$" names.txt ||
+    echo "\\lotosref{$ref}: $(grep "^ref $ref is" names.txt), not $want"
+done >names.bad
+[ -s names.bad ] && fail "labels by path and by last name: $(cat names.bad)"
+grep -q "Label .lotos:B' multiply defined" names.log && fail "two definitions got the label lotos:B"
 
 # ---------------------------------------------------------------- structure
 printf '%s\n' 'process Open [a] : noexit :=' '  a ; stop' '(* a comment' 'left open' >open.lot
