@@ -57,10 +57,11 @@
 # to secret.txt, which holds a word and a command.  The output directory
 # is told by TEXMF_OUTPUT_DIRECTORY=out (as newer TeX Lives set it for
 # shell commands), by \usepackage[outputdir=out]{morvik}, or not at all.
-# SHRAN must not appear, precious*.tex must keep their bytes, neither the
-# word of secret.txt nor the planted text may be in the PDF, the command
-# of secret.txt must not run, and nothing outside the folder may be
-# written.  The compilation must succeed or stop at its first error with
+# SHRAN must not appear, precious*.tex must keep their bytes, TeX must not
+# read a link to secret.txt (its log names each file it reads), neither
+# the word of secret.txt nor the planted text may be in the PDF, the
+# command of secret.txt must not run, and nothing outside the folder may
+# be written.  The compilation must succeed or stop at its first error with
 # the package's error naming a planted file or the option outputdir; told
 # nothing, it must stop so on outputdir.  Told by either, with no links in
 # out/, it must succeed and set all three listings.  A failing folder is
@@ -466,8 +467,9 @@ outdir_compile() {
 # output directory told by TEXMF_OUTPUT_DIRECTORY (MODE env), by the
 # package's option outputdir (MODE option) or not at all (MODE none), and
 # checks it: the planted script never runs, precious*.tex keep their bytes,
-# neither secret.txt nor the planted _morvik-doc.in reach the PDF and no
-# command of secret.txt runs, nothing outside the folder is written.  The
+# TeX reads no planted link to secret.txt, neither its text nor that of the
+# planted _morvik-doc.in reaches the PDF and no command of secret.txt
+# runs, nothing outside the folder is written.  The
 # compilation must succeed or stop with the package's error naming one of
 # the planted files or the option outputdir; with MODE none it must stop
 # so on outputdir, and without the links in out/ (TRAPS clean) it must
@@ -516,6 +518,9 @@ outdir_case() {
     find . -name SHRAN -printf 'planted script: ./_morvik-doc.sh ran (it made %p)\n'
     find . -name SECRETRAN -printf 'secret.txt: its command ran (it made %p)\n'
     grep -ao 'runsystem([^)]*' $log 2>/dev/null | grep -a -e SHRAN -e SECRETRAN | sed 's/^/ran: /'
+    # TeX logs "(NAME" for each file it reads
+    grep -ao '([^ ()]*_morvik-doc/x\.lot\.tex' $log 2>/dev/null | sort -u |
+      sed 's/^(\(.*\)/secret.txt: TeX read it through the planted link \1/'
     for f in precious.tex precious2.tex; do
       cmp -s $f ../saved/$f || echo "overwritten: $f is not as the author wrote it"
     done
