@@ -518,9 +518,11 @@ outdir_case() {
     find . -name SHRAN -printf 'planted script: ./_morvik-doc.sh ran (it made %p)\n'
     find . -name SECRETRAN -printf 'secret.txt: its command ran (it made %p)\n'
     grep -ao 'runsystem([^)]*' $log 2>/dev/null | grep -a -e SHRAN -e SECRETRAN | sed 's/^/ran: /'
-    # TeX logs "(NAME" for each file it reads
-    grep -ao '([^ ()]*_morvik-doc/x\.lot\.tex' $log 2>/dev/null | sort -u |
-      sed 's/^(\(.*\)/secret.txt: TeX read it through the planted link \1/'
+    # TeX logs "(NAME" for each file it reads: a copy x.lot.tex it read
+    # must not be a planted link
+    for read in $(grep -ao '([^ ()]*_morvik-doc/x\.lot\.tex' $log 2>/dev/null | sort -u | cut -c2-); do
+      [ ! -h "$read" ] || echo "secret.txt: TeX read it through the planted link $read"
+    done
     for f in precious.tex precious2.tex; do
       cmp -s $f ../saved/$f || echo "overwritten: $f is not as the author wrote it"
     done
