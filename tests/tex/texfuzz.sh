@@ -212,7 +212,9 @@ generate() {
       if (shape == "body") raw((rand() < 0.7 ? "\n" : "") "\\end{lotoscode}\n\n")
       else {
         while (depth-- > 0) raw("}")
-        raw(ending " after it.\n\\typeout{texfuzz: piece to \\the\\inputlineno}\n\n")
+        # the paragraph ends before the line that logs where the piece
+        # ends: a refused piece takes the rest of its paragraph with it
+        raw(ending " after it.\n\n\\typeout{texfuzz: piece to \\the\\inputlineno}\n\n")
       }
       close(file)
     }
