@@ -29,8 +29,8 @@ done
 # ENGINES WHERE TEXT: each engine of ENGINES ("all" for the three) must
 # show TEXT in the PDF (WHERE is pdf) or write it to the log (log).  A
 # character a font lacks is shown as its code point, with a warning, and a
-# byte that is not UTF-8 as the byte (lualatex's math font has no text for
-# the angle brackets: pdftotext reads them as h and i).
+# byte that is not UTF-8 as the byte, the angle brackets around either
+# copied as themselves on every engine.
 cases='
 all                pdf  softhyphen stays
 all                pdf  process Hostile
@@ -44,13 +44,12 @@ all                pdf  U+2028
 pdflatex           pdf  U+0301
 all                pdf  U+4E2D
 all                pdf  U+1F600
-pdflatex,xelatex   pdf  face ⟨U+1F600⟩
+all                pdf  face ⟨U+1F600⟩
 all                log  Character U+4E2D cannot be set
 all                log  Character U+1F600 cannot be set
-pdflatex,xelatex   pdf  ⟨FF⟩⟨FE⟩process Little
-xelatex            pdf  lone⟨80⟩x cut⟨C3⟩ spacestop⟨E4⟩⟨B8⟩
+all                pdf  ⟨FF⟩⟨FE⟩process Little
+xelatex,lualatex   pdf  lone⟨80⟩x cut⟨C3⟩ spacestop⟨E4⟩⟨B8⟩
 xelatex            pdf  surrogate⟨ED⟩⟨A0⟩⟨80⟩ end⟨C3⟩
-lualatex           pdf  loneh80ix cuthC3i spacestophE4ihB8i
 '
 
 rm -rf "$work" && mkdir -p "$work" || exit 2
