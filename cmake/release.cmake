@@ -21,10 +21,12 @@ if(TARGET manual)
   set(files
     ${PROJECT_SOURCE_DIR}/latex/README-ctan.md README.md
     ${PROJECT_SOURCE_DIR}/LICENSE LICENSE
-    ${PROJECT_SOURCE_DIR}/latex/morvik.sty morvik.sty
     ${PROJECT_SOURCE_DIR}/latex/morvik-doc.tex morvik-doc.tex
     ${PROJECT_SOURCE_DIR}/latex/morvik-example.lot morvik-example.lot
     ${PROJECT_BINARY_DIR}/latex/morvik-doc.pdf morvik-doc.pdf)
+  foreach(file ${MORVIK_PACKAGE_FILES})
+    list(APPEND files ${PROJECT_SOURCE_DIR}/latex/${file} ${file})
+  endforeach()
   string(REPLACE ";" "|" files "${files}")
   add_custom_target(ctan
     COMMAND ${CMAKE_COMMAND} "-DFILES=${files}" -DSTAGE=${PROJECT_BINARY_DIR}/ctan

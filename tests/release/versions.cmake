@@ -5,8 +5,9 @@
 #   cmake -DVERSION=1.0 -DSOURCE=<source tree> [-DMORVIK=<built morvik>]
 #         -P versions.cmake
 #
-# The package's header and the version it expects from morvik --version
-# (latex/morvik.sty), the date line of the package's manual
+# The package's header and the release it expects of its code files
+# (latex/morvik.sty), each code file's header, the version the package
+# expects from morvik --version (latex/morvik-convert.code.tex), the date line of the package's manual
 # (latex/morvik-doc.tex), the .TH line of the manual page, a section of
 # NEWS.md, and, given MORVIK, what the built program prints.  Each file that
 # disagrees is named with what it says and where.
@@ -36,8 +37,14 @@ function(check file what regex)
 endfunction()
 
 set(v "([0-9]+(\\.[0-9]+)*)")
-check(latex/morvik.sty "\\ProvidesPackage version" "^\\\\ProvidesPackage{morvik}\\[[0-9/]+ v${v}( |\\])")
-check(latex/morvik.sty "version of morvik the package expects (\\c__morvik_version_str)"
+check(latex/morvik.sty "\\ProvidesExplPackage version" "^\\\\ProvidesExplPackage{morvik}{[0-9/]+}{${v}}")
+check(latex/morvik.sty "release of the code files (\\c__morvik_release_str)"
+  "^\\\\str_const:Nn \\\\c__morvik_release_str { [0-9/]+~v${v} }")
+file(GLOB code_files RELATIVE ${SOURCE} ${SOURCE}/latex/morvik-*.code.tex)
+foreach(code ${code_files})
+  check(${code} "\\ProvidesFile version" "^\\\\ProvidesFile{morvik-[a-z]+\\.code\\.tex}\\[[0-9/]+ v${v} ")
+endforeach()
+check(latex/morvik-convert.code.tex "version of morvik the package expects (\\c__morvik_version_str)"
   "^\\\\str_const:Nn \\\\c__morvik_version_str { morvik~${v} }")
 check(latex/morvik-doc.tex "\\date version" "^\\\\date{v${v},")
 check(man/morvik.1 ".TH version" "^\\.TH MORVIK 1 [^ ]+ \"morvik ${v}\"")
