@@ -1,0 +1,18 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Runs one regression test of the package's logic with l3build on
+# pdflatex, lualatex and xelatex (latex/testfiles/NAME.lvt against its .tlg),
+# in a build folder of its own under WORKDIR.
+#
+#   l3build.sh LATEXDIR WORKDIR NAME
+#
+# Exit status 77: l3build is missing.
+set -u
+latexdir=$1 work=$2 name=$3
+command -v l3build >/dev/null 2>&1 || { echo "l3build not found: skipped"; exit 77; }
+rm -rf "$work" && mkdir -p "$work" || exit 2
+cd "$latexdir" || exit 2
+MORVIK_L3BUILD_DIR=$work l3build check "$name" || {
+  for diff in "$work"/test/*.diff; do [ -f "$diff" ] && cat "$diff"; done
+  exit 1
+}
