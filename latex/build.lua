@@ -7,7 +7,7 @@
 -- is MORVIK_L3BUILD_DIR when set (CTest sets it in its binary folder), so
 -- that a check leaves nothing in the source tree.
 module = "morvik"
-sourcefiles = { "morvik.sty", "morvik-*.code.tex" }
+sourcefiles = { "morvik.sty", "morvik-*.code.tex", "morvik.lua" }
 installfiles = sourcefiles
 unpackfiles = {}
 checkengines = { "pdftex", "luatex", "xetex" }
