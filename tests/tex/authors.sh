@@ -1,0 +1,74 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Checks what authors meet in documents of their own.
+#
+#   authors.sh ENGINE MORVIK LATEXDIR WORKDIR
+#
+# - A document compiled with babel french (which makes : active), then
+#   without it: the .aux that french's run wrote is read without an error.
+# - Definitions named with underscores (dev_full, LOTOS_TYPE, P_0 ...
+#   P_99), with hyperref: the list of definitions, the index (makeindex,
+#   and xindy where it is installed) and \lotosref print and sort them as
+#   they are written, with no error.
+# Exit status 77: ENGINE or pdftotext is missing.
+set -u
+engine=$1 morvik=$2 latexdir=$3 work=$4
+absolute() { case $1 in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
+morvik=$(absolute "$morvik") latexdir=$(absolute "$latexdir")
+command -v "$engine" >/dev/null 2>&1 || { echo "$engine not found: skipped"; exit 77; }
+command -v pdftotext >/dev/null 2>&1 || { echo "pdftotext not found: skipped"; exit 77; }
+fail() { echo "FAIL: $engine: $*"; exit 1; }
+rm -rf "$work" && mkdir -p "$work/bin" || exit 2
+ln -s "$morvik" "$work/bin/morvik" || exit 2
+
+# run DOCUMENT: compiles DOCUMENT.tex with shell escape; no_errors checks it
+run() {
+  PATH=$work/bin:$PATH TEXINPUTS="$latexdir:" \
+    "$engine" -shell-escape -interaction=nonstopmode "$1.tex" </dev/null >tex.out 2>&1
+  status=$?
+}
+no_errors() {
+  [ $status -eq 0 ] && ! grep -q '^!' "$1.log" || { grep -A4 '^!' "$1.log" | head -20; fail "errors ($2)"; }
+}
+
+# babel french, then without it
+mkdir "$work/french" && cd "$work/french" || exit 2
+printf '%s\n' '\documentclass{article}' '\usepackage[T1]{fontenc}' '\usepackage[french]{babel}' \
+  '\usepackage{morvik}' '\begin{document}' 'Texte.' '\begin{lotos}' 'process P : exit :=\\' \
+  '\end{lotos}' '\end{document}' >doc.tex
+run doc; run doc; no_errors doc "with babel french"
+sed -i '/babel/d' doc.tex
+run doc; no_errors doc "the .aux of a run with babel french, read without it"
+
+# underscores in the names of definitions
+mkdir "$work/names" && cd "$work/names" || exit 2
+{
+  printf '%s\n' 'specification dev_full [g] : noexit' 'behaviour stop' 'where' \
+    'process dev_send [g] : noexit := stop endproc'
+  for i in $(seq 0 99); do printf 'process P_%s [g] : noexit := stop endproc\n' $i; done
+  printf '%s\n' 'type LOTOS_TYPE is sorts s_1 endtype' 'endspec'
+} >spec.lot
+printf '%s\n' '\documentclass{article}' '\usepackage[T1]{fontenc}' '\usepackage{makeidx}\makeindex' \
+  '\usepackage{morvik}' '\usepackage{hyperref}' '\begin{document}' '\listoflotosdefinitions' \
+  '\lotosinput[index]{spec.lot}' 'See \lotosref{dev_send} and \lotosref{P_7}.' '\printindex' \
+  '\end{document}' >doc.tex
+indexers=makeindex
+command -v texindy >/dev/null 2>&1 && indexers="$indexers texindy"
+for indexer in $indexers; do
+  rm -f doc.aux doc.lld doc.idx doc.ind
+  run doc; $indexer -q doc.idx; run doc; $indexer -q doc.idx; run doc
+  no_errors doc "names with underscores, $indexer"
+  text=$(pdftotext doc.pdf - | tr -s ' \n' '  ')
+  for entry in 'dev_send, process' 'P_0, process' 'P_99, process' 'LOTOS_TYPE, type'; do
+    [ "$(pdftotext doc.pdf - | grep -c "^$entry")" -eq 2 ] ||
+      fail "$entry is not in the list and the index as written ($indexer): $text"
+  done
+  case $text in *'See 4 and 12.'*) ;; *) fail "\\lotosref of names with underscores ($indexer): $text" ;; esac
+  # sorted by their text: P_0, P_1, P_10, ... as the characters go
+  # (makeindex), or with their numbers in order (xindy)
+  grep -o 'morvikname {P_[0-9]*}' doc.ind | sed 's/.*{//; s/}//' >sorted.txt
+  [ "$(wc -l <sorted.txt)" -eq 100 ] || fail "not 100 entries P_N in doc.ind ($indexer)"
+  LC_ALL=C sort sorted.txt | cmp -s - sorted.txt || LC_ALL=C sort -V sorted.txt | cmp -s - sorted.txt ||
+    fail "the index is not sorted by the names ($indexer)"
+done
+echo "passed: authors' documents on $engine"
