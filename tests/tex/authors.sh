@@ -10,6 +10,9 @@
 #   P_99), with hyperref: the list of definitions, the index (makeindex,
 #   and xindy where it is installed) and \lotosref print and sort them as
 #   they are written, with no error.
+# - A top-level definition that a nested one of the same name shadows:
+#   lines={process Sender}, lines={process /Sender} and \lotosref{Sender}
+#   are the top-level one, Protocol/Sender the nested one.
 # Exit status 77: ENGINE or pdftotext is missing.
 set -u
 engine=$1 morvik=$2 latexdir=$3 work=$4
@@ -71,4 +74,21 @@ for indexer in $indexers; do
   LC_ALL=C sort sorted.txt | cmp -s - sorted.txt || LC_ALL=C sort -V sorted.txt | cmp -s - sorted.txt ||
     fail "the index is not sorted by the names ($indexer)"
 done
+# a top-level definition and a nested one of the same name
+mkdir "$work/shadow" && cd "$work/shadow" || exit 2
+printf '%s\n' 'specification Top [a] : noexit' 'behaviour Protocol [a]' 'where' \
+  'process Protocol [a] : noexit :=' '  Sender [a]' 'where' \
+  '  process Sender [a] : noexit := a; inner; stop endproc' 'endproc' \
+  'process Sender [a] : noexit := a; outer; stop endproc' 'endspec' >s.lot
+printf '%s\n' '\documentclass{article}' '\usepackage{morvik}' '\begin{document}' \
+  '\lotosinput[numbers, lines={process Sender}]{s.lot}' \
+  '\lotosinput[numbers, lines={process /Sender}]{s.lot}' \
+  '\lotosinput[numbers, lines={process Protocol/Sender}]{s.lot}' \
+  'R \lotosref{Sender}, \lotosref{/Sender}, \lotosref{Protocol/Sender}.' '\end{document}' >doc.tex
+run doc; run doc; no_errors doc "a top-level definition that a nested one shadows"
+text=$(pdftotext doc.pdf - | tr -s ' \n' '  ')
+case $text in
+  *'a; outer; stop endproc 9 '*'a; outer; stop endproc 9 '*'a; inner; stop endproc '*'R 9, 9, 7.'*) ;;
+  *) fail "lines= and \\lotosref do not resolve Sender, /Sender and Protocol/Sender alike: $text" ;;
+esac
 echo "passed: authors' documents on $engine"
