@@ -166,17 +166,31 @@ while read -r target x1 x2 y; do
 done <calls.txt
 
 # ---------------------------------------------------------------- errors
+# (Sender in spec.lot is the top-level one; in twice.lot two nested
+# definitions end in it)
+cat >twice.lot <<'LOT'
+specification Twice [a] : noexit
+behaviour Protocol [a] ||| Other [a]
+where
+  process Protocol [a] : noexit := Sender [a]
+  where process Sender [a] : noexit := a ; stop endproc
+  endproc
+  process Other [a] : noexit := Sender [a]
+  where process Sender [a] : noexit := a ; a ; stop endproc
+  endproc
+endspec
+LOT
 cat >errors.tex <<'DOC'
 \documentclass{article}
 \usepackage{morvik}
 \begin{document}
-\lotosinput[lines={process Sender}]{spec.lot}
+\lotosinput[lines={process Sender}]{twice.lot}
 \lotosinput[lines={process Nobody}]{spec.lot}
 \lotosinput[lines=7-11]{spec.lot}
 \end{document}
 DOC
 compile errors 1
-grep -q 'spec.lot: lines={process Sender} could be any of Protocol/Sender and Sender; name one by its path, for example lines={process Protocol/Sender}' errors.msgs ||
+grep -q 'twice.lot: lines={process Sender} could be any of Protocol/Sender and Other/Sender; name one by its path, for example lines={process Protocol/Sender}' errors.msgs ||
   fail "no error that lists the candidates of process Sender"
 grep -q 'spec.lot: lines={process Nobody}: no process Nobody; the definitions of that kind are Protocol/Sender, Protocol/Receiver, Protocol and Sender' errors.msgs ||
   fail "no error that lists the processes"
