@@ -32,7 +32,7 @@ namespace morvik {
 
 /// The name last written while only blanks have followed it on its line:
 /// where its rendering begins and ends in the output buffer. Those places
-/// hold while output_moves stays as it was.
+/// hold while OutputState::moves stays as it was.
 struct Links {
   char* start = nullptr;  ///< null: no name is waiting for its "["
   char* end = nullptr;
