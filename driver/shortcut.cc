@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "driver/converter.h"
+#include "driver/conversion.h"
 #include "scanner/byte_rules.h"
 #include "scanner/input_buffer.h"
 #include "scanner/matcher.h"
