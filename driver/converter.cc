@@ -40,7 +40,8 @@ struct DefinitionsWatcher {
 // The marks beside the shortcut. A name gets its mark in the token loop,
 // which sees the "[" after it while its rendering still waits in the
 // output buffer. The shortcut stops before the name that may precede the
-// next "[" (name bytes, then blanks), or the end of the buffered text,
+// next "[" (name bytes, then blanks: the tokens that may stand between a
+// name and its "["), or the end of the buffered text,
 // where a "[" may come next; the token loop takes a token from there, and
 // goes on while a name waits.
 std::size_t before_next_call(const ScanWindow& window) {
@@ -48,7 +49,7 @@ std::size_t before_next_call(const ScanWindow& window) {
   const void* bracket = std::memchr(s + window.position, '[', window.end - window.position);
   std::size_t p = bracket == nullptr ? window.end
                                      : static_cast<std::size_t>(static_cast<const unsigned char*>(bracket) - s);
-  while (p > window.position && is_blank_before_bracket(s[p - 1])) --p;
+  while (p > window.position && is_blank_byte(s[p - 1])) --p;
   while (p > window.position && is_name_byte(s[p - 1])) --p;
   return p;
 }

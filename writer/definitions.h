@@ -99,13 +99,10 @@ void close_definitions_file(int fd);
 void track_keyword(Definitions& definitions, const Token& token);
 void take_name(Definitions& definitions, const Token& token);
 
-/// A single space is a word of its own (two or more make a run), and so
-/// are a carriage return, a form feed and a vertical tab: like blanks, they
-/// stand between a defining keyword and its name.
+/// A separator (see is_separator_byte): like blanks, it stands between a
+/// defining keyword and its name.
 inline bool is_separator(const Token& token) {
-  if (token.length != 1) return false;
-  const char c = token.text[0];
-  return c == ' ' || c == '\r' || c == '\f' || c == '\v';
+  return token.length == 1 && is_separator_byte(static_cast<unsigned char>(token.text[0]));
 }
 
 /// Takes the next token, before the writer handles it. `in_comment` is

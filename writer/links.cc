@@ -32,7 +32,7 @@ constexpr bool is_ascii_letter(unsigned char c) { return (c >= 'a' && c <= 'z') 
 
 // The tokens that may stand between a name and its "[": runs of blanks,
 // and the one-byte separators, a single space among them; each is made of
-// the bytes that is_blank_before_bracket names.
+// the bytes that is_blank_byte names.
 bool waits_on(const Token& token) {
   return token.kind == TokenKind::SpaceRun || token.kind == TokenKind::TabRun || is_separator(token);
 }

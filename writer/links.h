@@ -41,13 +41,6 @@ struct Links {
   std::array<char, kNameCapacity> name{};
 };
 
-/// The bytes of names, and those of the blanks that may stand between a
-/// name and its "[" (runs of spaces and tabs, and the one-byte separators).
-constexpr bool is_name_byte(unsigned char c) { return is_letter_or_digit(c) || c == '_'; }
-constexpr bool is_blank_before_bracket(unsigned char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
-}
-
 /// Whether the token could name a process: a word of ASCII letters, digits
 /// and underscores that begins with a letter, no longer than the names
 /// that the file of definitions keeps.
