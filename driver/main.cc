@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "driver/command_line.h"
 #include "driver/converter.h"
 #include "scanner/input_buffer.h"
 #include "writer/output.h"
@@ -39,8 +40,8 @@ int main(int argc, char** argv) {
     morvik::start_definitions(definitions, definitions_file >= 0
                                                ? morvik::OutputSink{morvik::write_to_descriptor, &definitions_file, false}
                                                : morvik::OutputSink{discard, nullptr, false});
-    status = command_line.links ? morvik::run_converter_with_links(conversion, definitions)
-                                : morvik::run_converter_with_definitions(conversion, definitions);
+    const morvik::Watch watch = command_line.links ? morvik::Watch::Links : morvik::Watch::Definitions;
+    status = morvik::run_converter(conversion, watch, &definitions);
     if (definitions_file >= 0) morvik::close_definitions_file(definitions_file);
   }
   morvik::flush(conversion.out);

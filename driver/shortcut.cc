@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "driver/converter.h"
+#include "driver/conversion.h"
 #include "scanner/byte_rules.h"
 #include "scanner/input_buffer.h"
 #include "scanner/matcher.h"
@@ -207,7 +207,7 @@ inline std::size_t pass_plain_text(Pass& pass, std::size_t p, std::uint8_t actio
       if (const std::size_t q = keyword_end(pass, p, id); q != 0) {
         write_stretch(pass, p);
         align_stretch(pass);
-        pass.out.keep_text_short(pass.text[p]);
+        keep_text_short(pass.out, pass.text[p]);
         put_bold_keyword(pass.out, pass.text + p, q - p);
         advance_columns(pass.layout, q - p);
         pass.unwritten = p = q;
@@ -260,7 +260,7 @@ void convert_common_tokens(Conversion& run) {
   bool line_start = window.at_line_start;
   // Neither numbers nor line-buffered output: then the line ends need no
   // look at either (output that is not line-buffered stays so).
-  const bool plain_line_ends = pass.layout.line_number == 0 && !output_line_buffered;
+  const bool plain_line_ends = pass.layout.line_number == 0 && !output_state.line_buffered;
 
   if (line_start && !pass_leading_spaces(pass, p)) goto done;
   line_start = false;

@@ -207,6 +207,13 @@ long read_from_source(void* context, char* dst, std::size_t size) {
   return static_cast<long>(n);
 }
 
+// A run of the converter with nothing watching the tokens, as a converter
+// of convert()'s kind.
+template <Matching kMatching = Matching::Shortcut>
+int unwatched(Conversion& run) {
+  return run_converter(run, Watch::Nothing, nullptr, kMatching);
+}
+
 struct Outcome {
   std::string output;
   std::string fatal;  // the fatal message, or empty
@@ -215,7 +222,7 @@ struct Outcome {
 // One conversion as main() does it, but in memory: with `varied` the reads
 // and writes are as the options say, without it as from and to a file.
 Outcome convert(std::string_view text, const Options& o, bool varied,
-                int (*converter)(Conversion&) = run_converter) {
+                int (*converter)(Conversion&) = unwatched<>) {
   Sink sink;
   Source source;
   source.text = text;
@@ -248,11 +255,11 @@ Outcome convert(std::string_view text, const Options& o, bool varied,
 Sink definitions_sink;
 Definitions definitions;
 
-template <int (*Converter)(Conversion&, Definitions&)>
+template <Watch kWatch, Matching kMatching = Matching::Shortcut>
 int with_definitions(Conversion& run) {
   definitions_sink = Sink{};
   start_definitions(definitions, {write_to_sink, &definitions_sink, false});
-  return Converter(run, definitions);
+  return run_converter(run, kWatch, &definitions, kMatching);
 }
 
 // A line of the report: \morvikNAME and one or more {ARGUMENT}, each of
@@ -592,7 +599,7 @@ std::size_t longest_line(std::string_view latex) {
 // options; and they make no output line longer than the
 // limit, or the longest line without them, by more than a name and its mark.
 void check_marks(std::string_view text, const Options& o, const Outcome& reference, const std::string& report) {
-  const Outcome marked = convert(text, o, false, with_definitions<run_converter_with_links>);
+  const Outcome marked = convert(text, o, false, with_definitions<Watch::Links>);
   require(marked.fatal.empty(), "asking for the marks ends the run with \"" + marked.fatal + "\"");
   require(definitions_sink.written == report, "asking for the marks changes the report of definitions");
   const std::optional<std::string> stripped = testing::strip_call_marks(marked.output);
@@ -603,10 +610,10 @@ void check_marks(std::string_view text, const Options& o, const Outcome& referen
   require(longest_line(marked.output) <= std::max<std::size_t>(longest_line(reference.output),
                                                                 static_cast<std::size_t>(o.limits.line)) + kSlack,
           "a line with marks is too long");
-  const Outcome one_by_one = convert(text, o, false, with_definitions<run_converter_with_links_token_by_token>);
+  const Outcome one_by_one = convert(text, o, false, with_definitions<Watch::Links, Matching::TokenByToken>);
   require(one_by_one.output == marked.output, "the marks differ with the shortcut and in the token loop");
   if (o.read_error) return;
-  const Outcome varied = convert(text, o, true, with_definitions<run_converter_with_links>);
+  const Outcome varied = convert(text, o, true, with_definitions<Watch::Links>);
   require(varied.output == marked.output, "the marks depend on how the input is read");
 }
 
@@ -626,18 +633,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_against_oracle(text, o, reference);
 
   // The shortcut through plain text changes nothing.
-  const Outcome one_by_one = convert(text, o, false, run_converter_token_by_token);
+  const Outcome one_by_one = convert(text, o, false, unwatched<Matching::TokenByToken>);
   require(one_by_one.fatal == reference.fatal && one_by_one.output == reference.output,
           "handling every token on its own gives another output than the shortcut through plain text");
 
   // The definitions change nothing in the output; the shortcut and the token
   // loop report the same, in lines the package can read.
-  const Outcome with_report = convert(text, o, false, with_definitions<run_converter_with_definitions>);
+  const Outcome with_report = convert(text, o, false, with_definitions<Watch::Definitions>);
   require(with_report.fatal == reference.fatal && with_report.output == reference.output,
           "asking for the definitions changes the output");
   if (with_report.fatal.empty()) {
     const std::string report = definitions_sink.written;
-    convert(text, o, false, with_definitions<run_converter_with_definitions_token_by_token>);
+    convert(text, o, false, with_definitions<Watch::Definitions, Matching::TokenByToken>);
     require(definitions_sink.written == report, "the shortcut reports other definitions than the token loop");
     std::string_view rest = report;
     while (!rest.empty()) {

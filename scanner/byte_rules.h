@@ -73,7 +73,7 @@ inline constexpr std::array<bool, 256> kIsLetterOrDigit = [] {
 /// underscores; an identifier ends in a letter or digit.
 inline constexpr std::array<bool, 256> kContinuesIdentifier = [] {
   std::array<bool, 256> t{};
-  for (std::size_t c = 0; c < 256; ++c) t[c] = is_letter_or_digit(c) || c == '_';
+  for (std::size_t c = 0; c < 256; ++c) t[c] = is_name_byte(c);
   return t;
 }();
 

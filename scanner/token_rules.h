@@ -45,6 +45,17 @@ constexpr bool is_letter_or_digit(std::size_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
+/// The bytes that an identifier goes on with, and the only bytes of names
+/// in the file of definitions and the marks: letters, digits and
+/// underscores. Any other byte could mean something to TeX.
+constexpr bool is_name_byte(std::size_t c) { return is_letter_or_digit(c) || c == '_'; }
+
+/// The blanks between words. Spaces and tabs make runs of their own kinds;
+/// a single space, carriage return, form feed or vertical tab is a word of
+/// its own, a separator.
+constexpr bool is_separator_byte(std::size_t c) { return c == ' ' || c == '\r' || c == '\f' || c == '\v'; }
+constexpr bool is_blank_byte(std::size_t c) { return c == '\t' || is_separator_byte(c); }
+
 /// The operator spellings.
 inline constexpr std::array<std::string_view, 21> kOperators = {
     "!", "(", ")", ",", ":", ";", "=", "?", "[", "]", "_",

@@ -54,11 +54,7 @@ std::string convert(std::string_view text, bool numbered, std::size_t chunk, boo
   start_run(run, {read_memory, &input, streams.interactive}, {append_to_string, &output, streams.line_buffered},
             numbered);
   try {
-    if (token_by_token) {
-      run_converter_token_by_token(run);
-    } else {
-      run_converter(run);
-    }
+    run_converter(run, Watch::Nothing, nullptr, token_by_token ? Matching::TokenByToken : Matching::Shortcut);
   } catch (const FatalError&) {
     flush(run.out);
     throw;
@@ -70,7 +66,7 @@ std::string convert(std::string_view text, bool numbered, std::size_t chunk, boo
 namespace {
 
 WithDefinitions convert_tracked(std::string_view text, bool numbered, std::size_t chunk,
-                                int (*converter)(Conversion&, Definitions&), bool line_buffered = false) {
+                                Watch watch, bool token_by_token, bool line_buffered = false) {
   MemoryInput input{text, chunk};
   WithDefinitions result;
   Conversion run;
@@ -78,7 +74,7 @@ WithDefinitions convert_tracked(std::string_view text, bool numbered, std::size_
   set_fatal_handler(throw_fatal);
   start_run(run, {read_memory, &input, false}, {append_to_string, &result.latex, line_buffered}, numbered);
   start_definitions(definitions, {append_to_string, &result.definitions, false});
-  converter(run, definitions);
+  run_converter(run, watch, &definitions, token_by_token ? Matching::TokenByToken : Matching::Shortcut);
   flush(run.out);
   return result;
 }
@@ -87,16 +83,12 @@ WithDefinitions convert_tracked(std::string_view text, bool numbered, std::size_
 
 WithDefinitions convert_with_definitions(std::string_view text, bool numbered, std::size_t chunk,
                                          bool token_by_token) {
-  return convert_tracked(text, numbered, chunk,
-                         token_by_token ? run_converter_with_definitions_token_by_token
-                                        : run_converter_with_definitions);
+  return convert_tracked(text, numbered, chunk, Watch::Definitions, token_by_token);
 }
 
 WithDefinitions convert_with_links(std::string_view text, bool numbered, std::size_t chunk, bool token_by_token,
                                    bool line_buffered) {
-  return convert_tracked(text, numbered, chunk,
-                         token_by_token ? run_converter_with_links_token_by_token : run_converter_with_links,
-                         line_buffered);
+  return convert_tracked(text, numbered, chunk, Watch::Links, token_by_token, line_buffered);
 }
 
 std::vector<CorpusFile> real_corpus(const char* folder) {

@@ -3,7 +3,6 @@
 #include "writer/breaks.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -13,56 +12,16 @@
 namespace morvik {
 namespace {
 
-// The run at the end of what was written out, and its last byte, for a
-// scan that reaches the buffer's start.
-std::ptrdiff_t written_run = 0;
-char written_last = '\n';
-
-// The run last found, and where: from there a later look reads only the
-// bytes written since, forward, so that looks at a long run cost nothing
-// more for its length. Valid while it lies in the buffer before the cursor.
-struct KnownRun {
-  const char* at = nullptr;
-  std::ptrdiff_t run = 0;
-};
-KnownRun known;
-
-// The bytes that may end a run or begin the break of a line: every other
-// byte goes on with the run, whatever comes before it.
-constexpr std::array<bool, 256> kMayEndRun = [] {
-  std::array<bool, 256> t{};
-  for (char c : std::string_view(" \r\n$>},/%")) t[static_cast<unsigned char>(c)] = true;
-  for (std::size_t c = 0; c < t.size(); ++c) {
-    const auto b = static_cast<char>(c);
-    if (!t[c] && (ends_run(b, '\\') || ends_run(b, 'x'))) throw "a byte that ends a run is missing";
-  }
-  return t;
-}();
-bool may_end_run(char c) { return kMayEndRun[static_cast<unsigned char>(c)]; }
-
-// The run at `end`, read forward from a run known at `from`. A "%" that is
-// not "\%" begins the break of a line, which TeX reads as nothing.
-std::ptrdiff_t run_from(const char* from, std::ptrdiff_t run, const char* end) {
-  for (const char* p = from; p < end; ++p) {
-    if (!may_end_run(*p)) {
-      ++run;
-      continue;
-    }
-    const char before = p > output_data ? p[-1] : written_last;
-    if ((*p == '%' && before != '\\') || (*p == '\n' && before == '%')) continue;
-    run = ends_run(*p, before) ? 0 : run + 1;
-  }
-  return std::min(run, output_limits.word);
+std::ptrdiff_t line_length(const Output& out) {
+  return reinterpret_cast<std::intptr_t>(out.next) - output_state.line_start;
 }
-
-std::ptrdiff_t line_length(const Output& out) { return reinterpret_cast<std::intptr_t>(out.next) - output_line_start; }
 
 // "%" and a line feed, in one put so that no write-out falls between them.
 void put_line_break(Output& out) {
-  ++output_moves;
+  ++output_state.moves;
   out.put("%\n");
   out.start_line();
-  if (output_line_buffered) out.next = pass_line_on(out.next);
+  if (output_state.line_buffered) out.next = pass_line_on(out.next);
 }
 
 // The offset after the last blank of text[from, to), or `from` when there is
@@ -86,8 +45,9 @@ std::size_t after_last_blank(const char* text, std::size_t from, std::size_t to)
 // Where the limits next need a look: where the line would pass its limit,
 // or the run its own if every byte from here went on with it.
 void set_check(const Output& out, std::ptrdiff_t run) {
-  output_check_at = std::min(output_line_start + output_limits.line + 1,
-                             reinterpret_cast<std::intptr_t>(out.next) + (output_limits.word - run));
+  const OutputLimits& limits = output_state.limits;
+  output_state.check_at = std::min(output_state.line_start + limits.line + 1,
+                                   reinterpret_cast<std::intptr_t>(out.next) + (limits.word - run));
 }
 
 // Before a rendering or a byte of plain text that begins with `first`: the
@@ -96,61 +56,15 @@ void set_check(const Output& out, std::ptrdiff_t run) {
 // nothing. Returns the run after them.
 std::ptrdiff_t mend(Output& out, char first, bool line, std::ptrdiff_t run) {
   if (is_blank(first)) return run;
-  if (run >= output_limits.word) {
+  if (run >= output_state.limits.word) {
     out.put("\\/");
     run = 0;
   }
-  if (line && line_length(out) > output_limits.line) put_line_break(out);  // the run goes on over it
-  return run;
-}
-
-// The length of the run of characters before `end` in the buffer, up to
-// the limit of a word.
-std::ptrdiff_t run_before(const char* end) {
-  if (known.at != nullptr && known.at >= output_data && known.at <= end && end - known.at < output_limits.word) {
-    known = {end, run_from(known.at, known.run, end)};
-    return known.run;
-  }
-  std::ptrdiff_t run = 0;
-  for (const char* p = end; run < output_limits.word;) {
-    if (p == output_data) {
-      run = std::min(output_limits.word, run + written_run);
-      break;
-    }
-    const char c = p[-1];
-    if (!may_end_run(c)) {
-      ++run;
-      --p;
-      continue;
-    }
-    const char before = p - 1 > output_data ? p[-2] : written_last;
-    if (c == '\n' && before == '%' && p - 2 >= output_data) {
-      p -= 2;
-      continue;
-    }
-    if (ends_run(c, before)) break;
-    ++run;
-    --p;
-  }
-  known = {end, run};
+  if (line && line_length(out) > output_state.limits.line) put_line_break(out);  // the run goes on over it
   return run;
 }
 
 }  // namespace
-
-void remember_written(const char* end) {
-  written_run = run_before(end);
-  written_last = end[-1];
-  known = {};
-}
-
-void forget_written() {
-  written_run = 0;
-  written_last = '\n';
-  known = {};
-}
-
-void forget_known_run() { known = {}; }
 
 char* mend_long_text(char* next, char first) {
   Output out{next};
@@ -165,8 +79,8 @@ char* put_plain_mended(char* next, const char* text, std::size_t size, TokenStar
   for (std::size_t i = 0; i < size;) {
     // The bytes before which nothing can be needed: the run cannot reach
     // its limit in them, nor the line pass its own. They are copied at once.
-    std::ptrdiff_t quiet = output_limits.word - run;
-    if (starts != nullptr) quiet = std::min(quiet, output_limits.line - line_length(out));
+    std::ptrdiff_t quiet = output_state.limits.word - run;
+    if (starts != nullptr) quiet = std::min(quiet, output_state.limits.line - line_length(out));
     if (const auto n = std::min(static_cast<std::size_t>(std::max<std::ptrdiff_t>(quiet, 0)), size - i); n > 0) {
       out.put({text + i, n});
       const std::size_t last = after_last_blank(text, i, i + n);  // the run after them
@@ -182,9 +96,9 @@ char* put_plain_mended(char* next, const char* text, std::size_t size, TokenStar
       run = 0;
       continue;
     }
-    const bool split = run >= output_limits.word;
+    const bool split = run >= output_state.limits.word;
     const bool token = starts != nullptr && starts(text, i - 1);
-    if (split || (token && line_length(out) + (split ? 2 : 0) > output_limits.line)) run = mend(out, c, token, run);
+    if (split || (token && line_length(out) + (split ? 2 : 0) > output_state.limits.line)) run = mend(out, c, token, run);
     out.put_char(c);
     ++run;
   }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Breaks that long text needs for TeX: an output line too long for TeX's
 // input buffer, and a run of characters too long for XeTeX to set as one
-// word (see OutputLimits). Each is checked where output_check_at says; the
-// rest of the time they cost one comparison.
+// word (see OutputLimits). Each is checked where OutputState::check_at says;
+// the rest of the time they cost one comparison.
 #pragma once
 
 #include <cstddef>
@@ -11,40 +11,18 @@
 
 namespace morvik {
 
-/// Whether the byte `c`, after `before`, ends a run of characters that TeX
-/// sets as one word: a blank (glue), a line end, math, the end of a group
-/// (a font change, a macro) and the tabbing, spacing and italic correction
-/// commands "\>", "\," and "\/". An escaped character ("\#", "\}") goes on
-/// with the run, as does a "%" and line feed, which TeX reads as nothing.
-/// Where in doubt a byte goes on with it, so that runs are never shorter
-/// than TeX's words.
-constexpr bool ends_run(char c, char before) {
-  switch (c) {
-    case ' ':
-    case '\r':
-    case '\n':
-    case '$':
-    case '>': return true;
-    case '}': return before != '\\';
-    case ',':
-    case '/': return before == '\\';
-    default: return false;
-  }
+/// Before a rendering that begins with `first`, where the output has passed
+/// OutputState::check_at: splits a long run of characters with "\/", then
+/// ends a long line with "%" and a line feed, unless `first` is a space or a
+/// carriage return (TeX would drop those at the start of the next line, and
+/// they end the run). Sets check_at anew.
+[[gnu::cold]] char* mend_long_text(char* next, char first);
+
+/// Before a rendering that begins with `first`: text grown past a limit
+/// gets its break.
+inline void keep_text_short(Output& out, char first) {
+  if (out.check_room() <= 0) [[unlikely]] out.next = mend_long_text(out.next, first);
 }
-
-/// A byte of plain text (written as it stands) that ends a run, and before
-/// which no break is put: TeX would drop a blank at the start of a line.
-constexpr bool is_blank(char c) { return c == ' ' || c == '\r'; }
-
-/// Before the buffer up to `end` is written out: keeps what a look at the
-/// run before a later cursor needs past the buffer's start.
-/// forget_written starts afresh.
-void remember_written(const char* end);
-void forget_written();
-
-/// After bytes before the cursor were moved inside the buffer: the next
-/// look at the run reads it afresh.
-void forget_known_run();
 
 /// Whether the byte at `i` of a text begins a token.
 using TokenStarts = bool (*)(const char* text, std::size_t i);

@@ -24,10 +24,6 @@ constexpr std::array<std::string_view, 3> kClosingNames = {"endspec", "endproc",
 
 std::string_view kind_name(DefinitionKind kind) { return kKindNames[static_cast<std::size_t>(kind)]; }
 
-// The bytes a name keeps: those of LOTOS identifiers. Any other byte could
-// mean something to TeX, and is dropped.
-constexpr bool kept_in_name(unsigned char c) { return is_letter_or_digit(c) || c == '_'; }
-
 [[noreturn]] void definitions_write_failed(int error) {
   static char message[160];
   std::snprintf(message, sizeof message, "morvik: write error on the definitions file: %s", std::strerror(error));
@@ -42,14 +38,15 @@ void write_out_definitions(Definitions& d) {
   definitions_write_failed(errno);
 }
 
-// Builds one line of the file in the buffer: put, then end_line.
-void put(Definitions& d, std::string_view text) {
+// Builds one line of the file in the buffer: begin_file_line, the appends,
+// then end_file_line.
+void append(Definitions& d, std::string_view text) {
   std::memcpy(d.buffer.data() + d.buffered, text.data(), text.size());
   d.buffered += text.size();
 }
 
 // Line numbers are never negative.
-void put_number(Definitions& d, std::int64_t value) {
+void append_number(Definitions& d, std::int64_t value) {
   char digits[24];
   char* const end = digits + sizeof digits;
   char* p = end;
@@ -58,64 +55,64 @@ void put_number(Definitions& d, std::int64_t value) {
     *--p = static_cast<char>('0' + v % 10);
     v /= 10;
   } while (v != 0);
-  put(d, {p, static_cast<std::size_t>(end - p)});
+  append(d, {p, static_cast<std::size_t>(end - p)});
 }
 
-void start_line(Definitions& d, std::string_view macro) {
+void begin_file_line(Definitions& d, std::string_view macro) {
   if (d.buffer.size() - d.buffered < kLongestDefinitionLine) write_out_definitions(d);
-  put(d, "\\");
-  put(d, macro);
+  append(d, "\\");
+  append(d, macro);
 }
 
-void put_argument(Definitions& d, std::string_view text) {
-  put(d, "{");
-  put(d, text);
-  put(d, "}");
+void append_argument(Definitions& d, std::string_view text) {
+  append(d, "{");
+  append(d, text);
+  append(d, "}");
 }
 
-void put_number_argument(Definitions& d, std::int64_t value) {
-  put(d, "{");
-  put_number(d, value);
-  put(d, "}");
+void append_number_argument(Definitions& d, std::int64_t value) {
+  append(d, "{");
+  append_number(d, value);
+  append(d, "}");
 }
 
-void end_line(Definitions& d) { put(d, "\n"); }
+void end_file_line(Definitions& d) { append(d, "\n"); }
 
 // The path of the open definition at `index`: the names of the process and
 // type definitions below it on the stack, then its own.
-void put_path_argument(Definitions& d, std::size_t index) {
-  put(d, "{");
+void append_path_argument(Definitions& d, std::size_t index) {
+  append(d, "{");
   d.buffered = static_cast<std::size_t>(put_enclosing_names(d, index, d.buffer.data() + d.buffered) - d.buffer.data());
-  put(d, {d.open[index].name.data(), d.open[index].name_length});
-  put(d, "}");
+  append(d, {d.open[index].name.data(), d.open[index].name_length});
+  append(d, "}");
 }
 
 void report_line(Definitions& d, std::string_view macro, std::int64_t line) {
-  start_line(d, macro);
-  put_number_argument(d, line);
-  end_line(d);
+  begin_file_line(d, macro);
+  append_number_argument(d, line);
+  end_file_line(d);
 }
 
 // A line that names an open definition: the macro, its kind, its path and
 // its first line; the caller adds what else the line says and ends it.
 void start_definition_line(Definitions& d, std::string_view macro, std::size_t index) {
-  start_line(d, macro);
-  put_argument(d, kind_name(d.open[index].kind));
-  put_path_argument(d, index);
-  put_number_argument(d, d.open[index].first_line);
+  begin_file_line(d, macro);
+  append_argument(d, kind_name(d.open[index].kind));
+  append_path_argument(d, index);
+  append_number_argument(d, d.open[index].first_line);
 }
 
 void report_definition(Definitions& d, std::size_t index, std::int64_t last_line) {
   start_definition_line(d, "morvikdefinition", index);
-  put_number_argument(d, last_line);
-  end_line(d);
+  append_number_argument(d, last_line);
+  end_file_line(d);
 }
 
 // A definition closed without its own closing keyword: by the end of the
 // input, or by the closing keyword of one around it.
 void report_unclosed(Definitions& d, std::size_t index, std::int64_t last_line) {
   start_definition_line(d, "morvikunclosed", index);
-  end_line(d);
+  end_file_line(d);
   report_definition(d, index, last_line);
 }
 
@@ -141,10 +138,10 @@ void close_definition(Definitions& d, DefinitionKind kind) {
   std::size_t index = d.depth;
   while (index > 0 && d.open[index - 1].kind != kind) --index;
   if (index == 0) {
-    start_line(d, "morvikunopened");
-    put_argument(d, kClosingNames[static_cast<std::size_t>(kind)]);
-    put_number_argument(d, d.line);
-    end_line(d);
+    begin_file_line(d, "morvikunopened");
+    append_argument(d, kClosingNames[static_cast<std::size_t>(kind)]);
+    append_number_argument(d, d.line);
+    end_file_line(d);
     return;
   }
   for (std::size_t inner = d.depth; inner-- > index;) report_unclosed(d, inner, d.line);
@@ -196,7 +193,7 @@ void take_name(Definitions& d, const Token& token) {
   bool cut = false;
   for (std::size_t i = 0; i < token.length; ++i) {
     const auto c = static_cast<unsigned char>(token.text[i]);
-    if (!kept_in_name(c)) continue;
+    if (!is_name_byte(c)) continue;  // dropped: it could mean something to TeX
     if (length == kNameCapacity) {
       cut = true;
       break;

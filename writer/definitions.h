@@ -3,33 +3,13 @@
 // token before the writer does, and the file of TeX macro calls it writes
 // for the package (the option --definitions=FILE).
 //
-// Each line of the file is one macro call:
-//
-//   \morvikdefinition{KIND}{PATH}{FIRST}{LAST}  a definition, when it ends
-//   \morvikunclosed{KIND}{PATH}{FIRST}          one left open at the end of
-//                                               the input, or inside one
-//                                               whose closing keyword came
-//                                               (then also its
-//                                               \morvikdefinition, LAST being
-//                                               the last line or that
-//                                               keyword's)
-//   \morvikunopened{KEYWORD}{LINE}              a closing keyword, in lower
-//                                               case, that closes nothing:
-//                                               none of its kind is open
-//   \morvikopencomment{LINE}                    the input ends in a comment
-//                                               begun on LINE
-//   \morviktoodeep{LINE}                        a definition inside
-//                                               kDefinitionDepth others: not
-//                                               kept, and the next closing
-//                                               keyword, of any kind, ends it
-//   \morviklongname{LINE}                       a name longer than
-//                                               kNameCapacity, cut short
-//
-// KIND is specification, process or type; PATH is the names of the process
-// and type definitions around the definition and its own, joined by "/".
-// Names hold only ASCII letters, digits and underscores, and the numbers
-// only digits, so no line holds a TeX command of its own or an unbalanced
-// brace, whatever the input.
+// Each line of the file is one macro call: \morvikdefinition for each
+// definition when it ends, and \morvikunclosed, \morvikunopened,
+// \morvikopencomment, \morviktoodeep and \morviklongname for what is amiss.
+// The manual page (man/morvik.1, --definitions) is where their arguments
+// are described; the package reads them. Names hold only ASCII letters,
+// digits and underscores, and the numbers only digits, so no line holds a
+// TeX command of its own or an unbalanced brace, whatever the input.
 #pragma once
 
 #include <array>
@@ -99,13 +79,10 @@ void close_definitions_file(int fd);
 void track_keyword(Definitions& definitions, const Token& token);
 void take_name(Definitions& definitions, const Token& token);
 
-/// A single space is a word of its own (two or more make a run), and so
-/// are a carriage return, a form feed and a vertical tab: like blanks, they
-/// stand between a defining keyword and its name.
+/// A separator (see is_separator_byte): like blanks, it stands between a
+/// defining keyword and its name.
 inline bool is_separator(const Token& token) {
-  if (token.length != 1) return false;
-  const char c = token.text[0];
-  return c == ' ' || c == '\r' || c == '\f' || c == '\v';
+  return token.length == 1 && is_separator_byte(static_cast<unsigned char>(token.text[0]));
 }
 
 /// Takes the next token, before the writer handles it. `in_comment` is

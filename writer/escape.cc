@@ -70,7 +70,7 @@ char* put_escaped(char* next, const char* text, std::size_t length, bool in_comm
     if (run == end) return out.next;
     // Each escape is a rendering of its own, before which long text may be
     // broken; none begins with a blank.
-    out.keep_text_short('\\');
+    keep_text_short(out, '\\');
     const auto c = static_cast<unsigned char>(*run);
     if (escapes[c].size != 0) {
       out.put(escapes[c]);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "writer/breaks.h"
 #include "writer/output.h"
 
 namespace morvik {
@@ -65,7 +66,7 @@ inline void advance_to_tab_stop(LayoutState& layout, Output& out) {
   const std::int64_t target = ((layout.input_column - 1) >> kTabShift) + 1;
   layout.output_column = target * kTabWidth;
   if (layout.tab_stops_emitted < target) {
-    out.keep_text_short('\\');
+    keep_text_short(out, '\\');
     put_tab_stops(out, target - layout.tab_stops_emitted);
     layout.tab_stops_emitted = target;
   }
@@ -105,7 +106,7 @@ inline constexpr ShortText kEmptyGroup("{}");
     return;
   }
   align_output(layout, out);
-  out.keep_text_short(first_written);
+  keep_text_short(out, first_written);
 }
 
 /// After a token is written: both columns move on by its source length.

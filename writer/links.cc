@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "writer/breaks.h"
 #include "writer/escape.h"
 #include "writer/layout.h"
 
@@ -33,7 +32,7 @@ constexpr bool is_ascii_letter(unsigned char c) { return (c >= 'a' && c <= 'z') 
 
 // The tokens that may stand between a name and its "[": runs of blanks,
 // and the one-byte separators, a single space among them; each is made of
-// the bytes that is_blank_before_bracket names.
+// the bytes that is_blank_byte names.
 bool waits_on(const Token& token) {
   return token.kind == TokenKind::SpaceRun || token.kind == TokenKind::TabRun || is_separator(token);
 }
@@ -43,9 +42,9 @@ char* append(char* to, std::string_view text) {
   return to + text.size();
 }
 
-// Puts the waiting name inside its mark: the name's rendering moves on by
-// the mark's length, and the blanks written after it one byte further,
-// for the closing brace between.
+// Puts the waiting name inside its mark: the closing brace after the
+// name's rendering, before the blanks written after it, then the mark
+// before it.
 void mark_call(const Links& links, const Definitions& definitions, Output& out) {
   char mark[kLongestMark];
   char* const scope = append(mark, kCallMacro);
@@ -54,15 +53,8 @@ void mark_call(const Links& links, const Definitions& definitions, Output& out) 
   p = append(p, kBetweenArguments);
   p = append(p, {links.name.data(), links.name_length});
   p = append(p, kBetweenArguments);
-  const auto mark_length = static_cast<std::size_t>(p - mark);
-  const auto text_length = static_cast<std::size_t>(links.end - links.start);
-  const auto trail_length = static_cast<std::size_t>(out.next - links.end);
-  std::memmove(links.end + mark_length + 1, links.end, trail_length);
-  std::memmove(links.start + mark_length, links.start, text_length);
-  std::memcpy(links.start, mark, mark_length);
-  links.start[mark_length + text_length] = '}';
-  out.next += mark_length + 1;
-  forget_known_run();
+  insert_before(out, links.end, "}");
+  insert_before(out, links.start, {mark, static_cast<std::size_t>(p - mark)});
 }
 
 }  // namespace
@@ -82,10 +74,10 @@ void write_name(Links& links, LayoutState& layout, Output& out, const Token& tok
   // name's own text begins, after its alignment.
   start_text(layout, out, token.text[0]);
   char* const start = out.next;
-  const std::uint64_t moves = output_moves;
+  const std::uint64_t moves = output_state.moves;
   write_escaped(layout, out, token);
   links.start = nullptr;
-  if (output_moves != moves) return;  // a long line was broken inside the name
+  if (output_state.moves != moves) return;  // a long line was broken inside the name
   links.start = start;
   links.end = out.next;
   links.moves = moves;
@@ -96,7 +88,7 @@ void write_name(Links& links, LayoutState& layout, Output& out, const Token& tok
 void see_token(Links& links, const Definitions& definitions, Output& out, const Token& token) {
   if (links.start == nullptr || waits_on(token)) return;
   const bool bracket = token.kind == TokenKind::Operator && token.view() == "[";
-  if (bracket && output_moves == links.moves &&
+  if (bracket && output_state.moves == links.moves &&
       static_cast<std::size_t>(out.next - links.end) <= kLongestTrail) {
     mark_call(links, definitions, out);
   }

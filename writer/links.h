@@ -32,7 +32,7 @@ namespace morvik {
 
 /// The name last written while only blanks have followed it on its line:
 /// where its rendering begins and ends in the output buffer. Those places
-/// hold while output_moves stays as it was.
+/// hold while OutputState::moves stays as it was.
 struct Links {
   char* start = nullptr;  ///< null: no name is waiting for its "["
   char* end = nullptr;
@@ -40,13 +40,6 @@ struct Links {
   std::uint8_t name_length = 0;
   std::array<char, kNameCapacity> name{};
 };
-
-/// The bytes of names, and those of the blanks that may stand between a
-/// name and its "[" (runs of spaces and tabs, and the one-byte separators).
-constexpr bool is_name_byte(unsigned char c) { return is_letter_or_digit(c) || c == '_'; }
-constexpr bool is_blank_before_bracket(unsigned char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
-}
 
 /// Whether the token could name a process: a word of ASCII letters, digits
 /// and underscores that begins with a letter, no longer than the names

@@ -36,13 +36,8 @@ struct ShortText {
 };
 static_assert(sizeof(ShortText) == kShortCopy);
 
-/// The output buffer's bytes.
+/// The output buffer's size.
 inline constexpr std::size_t kOutputSize = std::size_t{1} << 17;
-extern char output_data[kOutputSize];
-
-/// Lines are passed on as soon as their line feed is appended; true until
-/// the sink is chosen, so that the first line feed chooses it.
-extern bool output_line_buffered;
 
 /// Two limits of TeX that long text reaches. TeX reads each line of its
 /// input into a buffer of 200,000 bytes, and a longer line stops it: an
@@ -57,20 +52,72 @@ struct OutputLimits {
   std::ptrdiff_t word = 800;
 };
 inline constexpr OutputLimits kOutputLimits{};
-extern OutputLimits output_limits;
 
-/// Where the output line being written begins, and the address past which
-/// the next rendering must look at the limits (at the latest, where the
-/// line or the run of characters before it could grow past its limit). As
-/// numbers, since they lie before the buffer once part of the line has been
-/// written out; one comparison with the cursor tells when to look.
-extern std::intptr_t output_line_start;
-extern std::intptr_t output_check_at;
+/// Whether the byte `c`, after `before`, ends a run of characters that TeX
+/// sets as one word: a blank (glue), a line end, math, the end of a group
+/// (a font change, a macro) and the tabbing, spacing and italic correction
+/// commands "\>", "\," and "\/". An escaped character ("\#", "\}") goes on
+/// with the run, as does a "%" and line feed, which TeX reads as nothing.
+/// Where in doubt a byte goes on with it, so that runs are never shorter
+/// than TeX's words.
+constexpr bool ends_run(char c, char before) {
+  switch (c) {
+    case ' ':
+    case '\r':
+    case '\n':
+    case '$':
+    case '>': return true;
+    case '}': return before != '\\';
+    case ',':
+    case '/': return before == '\\';
+    default: return false;
+  }
+}
 
-/// Counts the events after which bytes written to the buffer may no
-/// longer stand where they were, or on the same output line: each
-/// write-out and each break of a long line.
-extern std::uint64_t output_moves;
+/// A byte of plain text (written as it stands) that ends a run, and before
+/// which no break is put: TeX would drop a blank at the start of a line.
+constexpr bool is_blank(char c) { return c == ' ' || c == '\r'; }
+
+/// What is known of the run of characters before the cursor, so that a
+/// look at it need not read it all again.
+struct RunMemory {
+  /// The run at the end of what was written out, and its last byte, for a
+  /// look that reaches the buffer's start.
+  std::ptrdiff_t written_run = 0;
+  char written_last = '\n';
+  /// The run last found, and where: from there a later look reads only the
+  /// bytes written since, forward, so that looks at a long run cost nothing
+  /// more for its length. Valid while it lies in the buffer before the
+  /// cursor and the bytes before it stay where they are.
+  const char* known_at = nullptr;
+  std::ptrdiff_t known_run = 0;
+};
+
+/// The state of the output beside the cursor. Only the functions of this
+/// header change it.
+struct OutputState {
+  /// The buffer's bytes.
+  char data[kOutputSize];
+  /// Lines are passed on as soon as their line feed is appended; true until
+  /// the sink is chosen, so that the first line feed chooses it.
+  bool line_buffered = true;
+  OutputLimits limits;
+  /// Where the output line being written begins, and the address past
+  /// which the next rendering must look at the limits (at the latest, where
+  /// the line or the run of characters before it could grow past its
+  /// limit). As numbers, since they lie before the buffer once part of the
+  /// line has been written out; one comparison with the cursor tells when
+  /// to look.
+  std::intptr_t line_start = reinterpret_cast<std::intptr_t>(data);
+  std::intptr_t check_at = reinterpret_cast<std::intptr_t>(data) + kOutputLimits.word;
+  /// Counts the events after which bytes written to the buffer may no
+  /// longer stand where they were, or on the same output line: each
+  /// write-out and each break of a long line.
+  std::uint64_t moves = 0;
+  RunMemory runs;
+};
+extern OutputState output_state;
+
 /// Sets the limits (tests).
 void set_output_limits(OutputLimits limits);
 
@@ -90,35 +137,26 @@ void set_output_limits(OutputLimits limits);
 /// Appends the decimal digits of `value`.
 [[gnu::cold]] char* put_decimal(char* next, long long value);
 
-/// Before a rendering that begins with `first`, where the output has passed
-/// output_check_at: splits a long run of characters with "\/", then ends a
-/// long line with "%" and a line feed, unless `first` is a space or a
-/// carriage return (TeX would drop those at the start of the next line, and
-/// they end the run). Sets output_check_at anew.
-[[gnu::cold]] char* mend_long_text(char* next, char first);
+/// The length of the run of characters before `end` in the buffer, up to
+/// the limit of a word.
+std::ptrdiff_t run_before(const char* end);
 
 /// A cursor in the output buffer: where the next byte goes. It is a plain
 /// value, so that a converting loop can hold it in a register; every put
 /// stays inside the buffer or makes room first.
 struct Output {
-  char* next = output_data;
+  char* next = output_state.data;
 
-  std::size_t room() const { return static_cast<std::size_t>(output_data + kOutputSize - next); }
+  std::size_t room() const { return static_cast<std::size_t>(output_state.data + kOutputSize - next); }
 
   /// How many bytes more may be written before the limits need a look.
-  std::ptrdiff_t check_room() const { return output_check_at - reinterpret_cast<std::intptr_t>(next); }
-
-  /// Before a rendering that begins with `first`: text grown past a limit
-  /// gets its break.
-  void keep_text_short(char first) {
-    if (check_room() <= 0) [[unlikely]] next = mend_long_text(next, first);
-  }
+  std::ptrdiff_t check_room() const { return output_state.check_at - reinterpret_cast<std::intptr_t>(next); }
 
   /// A line feed was appended at next - 1: a new line begins, and with it a
   /// new run of characters.
   void start_line() {
-    output_line_start = reinterpret_cast<std::intptr_t>(next);
-    output_check_at = output_line_start + output_limits.word;
+    output_state.line_start = reinterpret_cast<std::intptr_t>(next);
+    output_state.check_at = output_state.line_start + output_state.limits.word;
   }
 
   /// Appends bytes.
@@ -174,12 +212,12 @@ struct Output {
   void put_line_feed() {
     put_char('\n');
     start_line();
-    if (output_line_buffered) next = pass_line_on(next);
+    if (output_state.line_buffered) next = pass_line_on(next);
   }
 
   /// Appends the line break "\\\\" and a line feed, the same way.
   void put_line_end() {
-    if (output_line_buffered) {
+    if (output_state.line_buffered) {
       put("\\\\");
       put_line_feed();
       return;
@@ -195,6 +233,13 @@ struct Output {
     start_line();
   }
 };
+
+/// Inserts `text` before the bytes from `at` to the cursor, which move on
+/// by its length; the caller has made room for it. What was known of the
+/// run before the cursor is dropped, since those bytes no longer stand
+/// where they were. The next look at the limits stays where it was, which
+/// is at most early: a look finds what is needed afresh.
+void insert_before(Output& out, char* at, std::string_view text);
 
 /// Writes out everything buffered before the cursor; the cursor goes back to
 /// the buffer's start.

@@ -88,7 +88,7 @@ inline bool keywords_bold(const LayoutState& layout) { return layout.in_comment 
 /// Handlers: keywords are bold outside comments; operators look the same everywhere.
 inline void handle_keyword(LayoutState& layout, Output& out, const Token& token) {
   align_output(layout, out);
-  out.keep_text_short(token.text[0]);
+  keep_text_short(out, token.text[0]);
   if (!keywords_bold(layout)) {
     write_escaped(layout, out, token);  // unchanged: keywords are letters only
     return;

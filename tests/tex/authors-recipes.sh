@@ -11,14 +11,13 @@
 
 set -u
 morvik=$1 latexdir=$2 examples=$3 work=$4 lot=$5
-absolute() { case $1 in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
+. "$(dirname "$0")/lib.sh"
 morvik=$(absolute "$morvik") latexdir=$(absolute "$latexdir")
 examples=$(absolute "$examples") lot=$(absolute "$lot")
 for tool in pdflatex make latexmk; do
   command -v $tool >/dev/null 2>&1 || { echo "$tool not found: skipped"; exit 77; }
 done
 
-fail() { echo "FAIL: $*"; exit 1; }
 
 rm -rf "$work" && mkdir -p "$work/bin" "$work/doc/lotos" || exit 2
 ln -s "$morvik" "$work/bin/morvik" || exit 2

@@ -36,14 +36,14 @@
 
 set -u
 engine=$1 morvik=$2 latexdir=$3 work=$4
-absolute() { case $1 in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
+. "$(dirname "$0")/lib.sh"
 morvik=$(absolute "$morvik") latexdir=$(absolute "$latexdir")
 for tool in $engine pdftotext; do
   command -v $tool >/dev/null 2>&1 || { echo "$tool not found: skipped"; exit 77; }
 done
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 2
 failed=0
-fail() { echo "$*"; failed=1; }
+checks=all  # fail (lib.sh) goes on after a failed check
 
 # The source: short lines, and one of 80 words (some 400 columns), all
 # words distinct so that their order can be checked.

@@ -4,6 +4,7 @@
 # the boxes and the text of the words on the pages and by the log.
 #
 #   captions.sh CASE ENGINE MORVIK LATEXDIR WORKDIR
+#   captions.sh --cases     prints the cases of the table below, for CMake
 #
 # Most documents set a figure with the caption "Alpha figcap" and a listing
 # with the caption "Alpha lotcap"; where the case says "look", the two
@@ -47,9 +48,10 @@
 # missing (it prints which).
 
 set -u
+. "$(dirname "$0")/lib.sh"
+if [ "${1:-}" = --cases ]; then cases_of "$0"; exit 0; fi
 case=$1 engine=$2 morvik=$3 latexdir=$4 work=$5
 here=$(cd "$(dirname "$0")" && pwd)
-absolute() { case $1 in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
 morvik=$(absolute "$morvik") latexdir=$(absolute "$latexdir")
 
 skip() { echo "$*: skipped"; exit 77; }
@@ -212,7 +214,7 @@ compile() {
 }
 
 failed=0
-fail() { echo "$*"; failed=1; }
+checks=all  # fail (lib.sh) goes on after a failed check
 shellescape=
 [ $case != labelonly ] || shellescape=-shell-escape
 body >doc.tex || exit 2

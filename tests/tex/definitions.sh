@@ -21,7 +21,7 @@
 
 set -u
 engine=$1 morvik=$2 latexdir=$3 work=$4
-absolute() { case $1 in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
+. "$(dirname "$0")/lib.sh"
 morvik=$(absolute "$morvik") latexdir=$(absolute "$latexdir")
 for tool in $engine pdftotext pdfinfo; do
   command -v $tool >/dev/null 2>&1 || { echo "$tool not found: skipped"; exit 77; }
@@ -29,7 +29,7 @@ done
 rm -rf "$work" && mkdir -p "$work/bin" && cd "$work" || exit 2
 ln -s "$morvik" bin/morvik
 failed=0
-fail() { echo "$*"; failed=1; }
+checks=all  # fail (lib.sh) goes on after a failed check
 
 cat >spec.lot <<'LOT'
 specification Proto [a, b] : noexit

@@ -20,7 +20,7 @@
 
 set -u
 engine=$1 morvik=$2 latexdir=$3 work=$4 fixtures=$5
-absolute() { case $1 in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
+. "$(dirname "$0")/lib.sh"
 morvik=$(absolute "$morvik") latexdir=$(absolute "$latexdir") fixtures=$(absolute "$fixtures")
 for tool in $engine pdftotext; do
   command -v $tool >/dev/null 2>&1 || { echo "$tool not found: skipped"; exit 77; }

@@ -30,7 +30,7 @@
 
 set -u
 morvik=$1 latexdir=$2 work=$3 engine=$4
-absolute() { case $1 in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
+. "$(dirname "$0")/lib.sh"
 morvik=$(absolute "$morvik") latexdir=$(absolute "$latexdir") work=$(absolute "$work")
 for tool in $engine pdftotext; do
   command -v $tool >/dev/null 2>&1 || { echo "$tool not found: skipped"; exit 77; }

@@ -15,14 +15,14 @@
 
 set -u
 engine=$1 morvik=$2 latexdir=$3 work=$4 example=$5
-absolute() { case $1 in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
+. "$(dirname "$0")/lib.sh"
 morvik=$(absolute "$morvik") latexdir=$(absolute "$latexdir") example=$(absolute "$example")
 for tool in $engine pdftotext pdftoppm od; do
   command -v $tool >/dev/null 2>&1 || { echo "$tool not found: skipped"; exit 77; }
 done
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 2
 failed=0
-fail() { echo "$*"; failed=1; }
+checks=all  # fail (lib.sh) goes on after a failed check
 
 "$morvik" -n <"$example" >example-n.tex || { echo "morvik failed"; exit 1; }
 

@@ -5,6 +5,7 @@
 # MD5, its options and morvik's version.
 #
 #   lotosinput.sh SCENARIO ENGINE MORVIK LATEXDIR WORKDIR LOT
+#   lotosinput.sh --cases   prints SCENARIO.ENGINE for each test, for CMake
 #
 # Scenarios:
 #   cache     one document with many sources, with -shell-escape: the
@@ -28,14 +29,22 @@
 # Exit status 77: ENGINE is missing.
 
 set -u
+. "$(dirname "$0")/lib.sh"
+# The copies and their records, and the failed conversions and planted
+# links, on every engine; the rest on pdflatex.
+if [ "${1:-}" = --cases ]; then
+  for scenario in cache failed links; do
+    for engine in pdflatex lualatex xelatex; do echo $scenario.$engine; done
+  done
+  for scenario in script jobname quote; do echo $scenario.pdflatex; done
+  exit 0
+fi
 scenario=$1 engine=$2 morvik=$3 latexdir=$4 work=$5 lot=$6
 # the script changes directory: make the paths absolute
-absolute() { case $1 in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
 morvik=$(absolute "$morvik") latexdir=$(absolute "$latexdir") lot=$(absolute "$lot")
 
 command -v "$engine" >/dev/null 2>&1 || { echo "$engine not found: skipped"; exit 77; }
 
-fail() { echo "FAIL: $*"; exit 1; }
 
 rm -rf "$work" && mkdir -p "$work/paper" "$work/outside" || exit 2
 cd "$work/paper" || exit 2

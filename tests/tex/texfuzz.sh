@@ -73,7 +73,7 @@
 # status 77: no engine is installed.
 
 set -u
-absolute() { case $1 in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
+. "$(dirname "$0")/lib.sh"
 morvik=$(absolute "$1") latexdir=$(absolute "$2") work=$(absolute "$3")
 count=${4:-200} seed=${5:-1}
 per_document=20

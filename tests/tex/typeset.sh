@@ -70,7 +70,7 @@ set -f  # words of the expectations are split, never globbed
 doc=$1 engine=$2 morvik=$3 latexdir=$4 work=$5 fixtures=$6 example=$7 corpus=${8:-}
 here=$(cd "$(dirname "$0")" && pwd)
 pages=$here/pages
-absolute() { case $1 in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
+. "$(dirname "$0")/lib.sh"
 morvik=$(absolute "$morvik") latexdir=$(absolute "$latexdir") fixtures=$(absolute "$fixtures")
 example=$(absolute "$example")
 
