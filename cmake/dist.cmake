@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # The source tarball: the tree of the commit HEAD, as git archive makes it.
-#   cmake -DGIT=git -DSOURCE=<tree> -DOUTPUT=<x.tar.gz> -DPREFIX=morvik-1.0/
+#   cmake -DGIT=git -DSOURCE=<tree> -DOUTPUT=<x.tar.gz> -DPREFIX=morvik-VERSION/
 #         -P dist.cmake
 # SOURCE must be the top of a git checkout; an unpacked tarball is not one
 # (also when it lies inside some other checkout).  Changes not committed are
