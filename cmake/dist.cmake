@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # The source tarball: the tree of the commit HEAD, as git archive makes it.
-#   cmake -DGIT=git -DSOURCE=<tree> -DOUTPUT=<x.tar.gz> -DPREFIX=morvik-1.0/
+#   cmake -DGIT=git -DSOURCE=<tree> -DOUTPUT=<x.tar.gz> -DPREFIX=morvik-VERSION/
 #         -P dist.cmake
 # SOURCE must be the top of a git checkout; an unpacked tarball is not one
 # (also when it lies inside some other checkout).  Changes not committed are
@@ -28,7 +28,9 @@ endif()
 if(changes)
   message(WARNING "dist: these changes are not committed and are not in the tarball:\n${changes}")
 endif()
-execute_process(COMMAND ${GIT} -C ${SOURCE} archive --format=tar.gz --prefix=${PREFIX}
+# The files of the tarball are dated by the commit; their permissions are
+# git's (rw-r--r--, or rwxr-xr-x for a script) whatever tar.umask says.
+execute_process(COMMAND ${GIT} -C ${SOURCE} -c tar.umask=0022 archive --format=tar.gz --prefix=${PREFIX}
   -o ${OUTPUT} HEAD RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   file(REMOVE ${OUTPUT})

@@ -4,8 +4,11 @@
 #       source tree of the commit HEAD (git archive), in morvik-VERSION/
 #   cmake --build build --target ctan   build/morvik-ctan.zip, the LaTeX
 #       package for CTAN: morvik/ with morvik.sty, its manual as PDF and
-#       source, the manual's example, README.md and LICENSE
-# Neither is part of the default build.
+#       source, the manual's example and the conversions of it by morvik
+#       that the manual sets (so that it can be typeset from the zip alone),
+#       README.md and LICENSE
+# Neither is part of the default build.  Both are the same, byte for byte,
+# when made twice from one commit (cmake/ctan.cmake says how the zip is).
 
 find_program(GIT_EXECUTABLE git)
 set(morvik_dist ${PROJECT_BINARY_DIR}/morvik-${PROJECT_VERSION}.tar.gz)
@@ -17,12 +20,15 @@ add_custom_target(dist
   VERBATIM)
 
 set(morvik_ctan ${PROJECT_BINARY_DIR}/morvik-ctan.zip)
-if(TARGET manual)
+find_program(ZIP_EXECUTABLE zip)
+if(TARGET manual AND ZIP_EXECUTABLE)
   set(files
     ${PROJECT_SOURCE_DIR}/latex/README-ctan.md README.md
     ${PROJECT_SOURCE_DIR}/LICENSE LICENSE
     ${PROJECT_SOURCE_DIR}/latex/morvik-doc.tex morvik-doc.tex
     ${PROJECT_SOURCE_DIR}/latex/morvik-example.lot morvik-example.lot
+    ${PROJECT_BINARY_DIR}/latex/example.tex example.tex
+    ${PROJECT_BINARY_DIR}/latex/example-n.tex example-n.tex
     ${PROJECT_BINARY_DIR}/latex/morvik-doc.pdf morvik-doc.pdf)
   foreach(file ${MORVIK_PACKAGE_FILES})
     list(APPEND files ${PROJECT_SOURCE_DIR}/latex/${file} ${file})
@@ -30,10 +36,18 @@ if(TARGET manual)
   string(REPLACE ";" "|" files "${files}")
   add_custom_target(ctan
     COMMAND ${CMAKE_COMMAND} "-DFILES=${files}" -DSTAGE=${PROJECT_BINARY_DIR}/ctan
+      -DCOPIES=${PROJECT_BINARY_DIR}/latex/_morvik-morvik-doc -DFLS=${PROJECT_BINARY_DIR}/latex/morvik-doc.fls
+      -DSOURCE=${PROJECT_SOURCE_DIR} -DBUILD=${PROJECT_BINARY_DIR} -DGIT=${GIT_EXECUTABLE} -DZIP=${ZIP_EXECUTABLE}
       -DOUTPUT=${morvik_ctan} -P ${CMAKE_CURRENT_LIST_DIR}/ctan.cmake
     COMMENT "Packing the LaTeX package for CTAN as ${morvik_ctan}"
     VERBATIM)
   add_dependencies(ctan manual)
+elseif(NOT ZIP_EXECUTABLE)
+  add_custom_target(ctan
+    COMMAND ${CMAKE_COMMAND} -E echo
+      "ctan needs zip (Debian: zip), which was not found"
+    COMMAND ${CMAKE_COMMAND} -E false
+    VERBATIM)
 else()
   add_custom_target(ctan
     COMMAND ${CMAKE_COMMAND} -E echo

@@ -1,7 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Makes the source tarball with the target dist and checks that it holds
-# exactly the files of the commit HEAD, in morvik-VERSION/; then that
+# exactly the files of the commit HEAD, in morvik-VERSION/, and that it is
+# the same when made again; then that
 # dist.cmake refuses a tree that is not a git checkout, saying so.
 #
 #   dist.sh CMAKE BUILDDIR SOURCEDIR VERSION WORKDIR
@@ -30,6 +31,15 @@ if ! cmp -s "$work/listed" "$work/committed"; then
 fi
 grep -qx "morvik-$version/LICENSE" "$work/listed" || { echo "FAIL: no LICENSE in the tarball"; exit 1; }
 echo "passed: $tarball holds the $(wc -l <"$work/committed") files of HEAD"
+
+# Made again, with another umask and git's tar.umask set otherwise, it is
+# the same, byte for byte.
+cp "$tarball" "$work/first.tar.gz" || exit 2
+(umask 077 && GIT_CONFIG_COUNT=1 GIT_CONFIG_KEY_0=tar.umask GIT_CONFIG_VALUE_0=0077 \
+  "$cmake" --build "$build" --target dist) >"$work/build.out" 2>&1 ||
+  { cat "$work/build.out"; echo "FAIL: cmake --build --target dist, again"; exit 1; }
+cmp -s "$tarball" "$work/first.tar.gz" || { echo "FAIL: the tarball made again differs"; exit 1; }
+echo "passed: the tarball made again is the same"
 
 # A folder that is no checkout of its own, though it lies inside one.
 mkdir -p "$work/unpacked"

@@ -2,15 +2,17 @@
 # Checks that every place that states morvik's version agrees with the one
 # source of it, project(morvik VERSION ...) in CMakeLists.txt:
 #
-#   cmake -DVERSION=1.0 -DSOURCE=<source tree> [-DMORVIK=<built morvik>]
+#   cmake -DVERSION=<x.y> -DSOURCE=<source tree> [-DMORVIK=<built morvik>]
 #         -P versions.cmake
 #
 # The package's header and the release it expects of its code files
 # (latex/morvik.sty), each code file's header, the version the package
 # expects from morvik --version (latex/morvik-convert.code.tex), the date line of the package's manual
 # (latex/morvik-doc.tex), the .TH line of the manual page, a section of
-# NEWS.md, and, given MORVIK, what the built program prints.  Each file that
-# disagrees is named with what it says and where.
+# NEWS.md, and, given MORVIK, what the built program prints.  The dates of
+# the package, its manual and the manual page must be the date of that
+# section of NEWS.md, "## VERSION (YYYY-MM-DD)".  Each file that disagrees
+# is named with what it says and where.
 
 set(failures)
 
@@ -50,6 +52,39 @@ check(latex/morvik-doc.tex "\\date version" "^\\\\date{v${v},")
 check(man/morvik.1 ".TH version" "^\\.TH MORVIK 1 [^ ]+ \"morvik ${v}\"")
 check(NEWS.md "section of the version" "^## ${v}( |$)")
 
+# The release's date, from its section of NEWS.md; each other date, written
+# with / or -, must be that one.
+string(REPLACE "." "\\." version_regex "${VERSION}")
+file(STRINGS ${SOURCE}/NEWS.md sections REGEX "^## ${version_regex}( |$)")
+list(POP_FRONT sections section)
+if(section MATCHES "^## ${version_regex} \\(([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])\\)$")
+  set(date ${CMAKE_MATCH_1})
+  set(d "([0-9][0-9][0-9][0-9][-/][0-9][0-9][-/][0-9][0-9])")
+  # file, what, the regex whose first group is the date (a lone [ in a
+  # list would join the elements after it, hence the . before the date)
+  set(dates
+    latex/morvik.sty "\\ProvidesExplPackage date" "^\\\\ProvidesExplPackage{morvik}.${d}}"
+    latex/morvik.sty "release date of the code files" "^\\\\str_const:Nn \\\\c__morvik_release_str . ${d}~"
+    latex/morvik-doc.tex "\\date date" "^\\\\date{v[^,]*, ${d}}"
+    man/morvik.1 ".TH date" "^\\.TH MORVIK 1 ${d} ")
+  foreach(code ${code_files})
+    list(APPEND dates ${code} "\\ProvidesFile date" "^\\\\ProvidesFile{morvik-.*code.tex}.${d} ")
+  endforeach()
+  while(dates)
+    list(POP_FRONT dates file what regex)
+    file(STRINGS ${SOURCE}/${file} lines REGEX "${regex}")
+    list(POP_FRONT lines line)
+    set(CMAKE_MATCH_1)
+    string(REGEX MATCH "${regex}" match "${line}")
+    string(REPLACE "/" "-" said "${CMAKE_MATCH_1}")
+    if(NOT said STREQUAL date)
+      string(APPEND failures "${file}: ${what} is '${CMAKE_MATCH_1}', not ${date}, the date of ${VERSION} in NEWS.md\n")
+    endif()
+  endwhile()
+elseif(section)
+  string(APPEND failures "NEWS.md: the section of ${VERSION} has no date in the form '## ${VERSION} (YYYY-MM-DD)': ${section}\n")
+endif()
+
 if(DEFINED MORVIK)
   execute_process(COMMAND ${MORVIK} --version OUTPUT_VARIABLE said
     OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
@@ -61,4 +96,8 @@ endif()
 if(failures)
   message(FATAL_ERROR "Versions that disagree with project(morvik VERSION ${VERSION}) in CMakeLists.txt:\n${failures}")
 endif()
-message(STATUS "Every statement of the version says ${VERSION}")
+if(date)
+  message(STATUS "Every statement of the version says ${VERSION}, and of the date ${date}")
+else()
+  message(STATUS "Every statement of the version says ${VERSION}")
+endif()

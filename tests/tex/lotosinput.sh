@@ -144,7 +144,7 @@ NAMES
   [ "$(ls $copies/*.rec | wc -l)" -eq 17 ] || fail "not 17 records"
   [ "$(ls $copies/*.def | wc -l)" -eq 17 ] || fail "not 17 files of definitions"
   [ -z "$(ls -A $copies | grep -v '\.\(tex\|rec\|def\)$')" ] || fail "files left in $copies: $(ls -A $copies)"
-  grep -qx "md5=$(md5sum <protocol.lot | cut -c1-32 | tr a-f A-F) options=-n,definitions,links morvik 1.0" \
+  grep -qx "md5=$(md5sum <protocol.lot | cut -c1-32 | tr a-f A-F) options=-n,definitions,links $("$morvik" --version)" \
     $copies/protocol.lot+n.rec || fail "wrong record: $(cat $copies/protocol.lot+n.rec)"
   run "$withmorvik" -shell-escape; no_errors
   [ "$(shell_calls)" -eq 0 ] || fail "up-to-date copies were converted again"
