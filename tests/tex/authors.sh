@@ -13,6 +13,8 @@
 # - A top-level definition that a nested one of the same name shadows:
 #   lines={process Sender}, lines={process /Sender} and \lotosref{Sender}
 #   are the top-level one, Protocol/Sender the nested one.
+# - A paragraph that runs into a scaled listing (fit=scale, two columns)
+#   keeps its line spacing; only the listing's lines come closer.
 # Exit status 77: ENGINE or pdftotext is missing.
 set -u
 engine=$1 morvik=$2 latexdir=$3 work=$4
@@ -91,4 +93,19 @@ case $text in
   *'a; outer; stop endproc 9 '*'a; outer; stop endproc 9 '*'a; inner; stop endproc '*'R 9, 9, 7.'*) ;;
   *) fail "lines= and \\lotosref do not resolve Sender, /Sender and Protocol/Sender alike: $text" ;;
 esac
+# the paragraph before a scaled listing
+mkdir "$work/scaled" && cd "$work/scaled" || exit 2
+printf '%s\n' 'process Medium [a, b, c, d, e, f, g, h] : noexit := a; b; c; d; e; f; g; h; stop endproc' \
+  '(* second *) stop' >wide.lot
+words='Words of a paragraph that runs on for several lines of the column before the listing'
+printf '%s\n' '\documentclass[twocolumn]{article}' '\usepackage{morvik}' '\begin{document}' \
+  "$words, $words, $words, $words. With fit=scale:" '\lotosinput[fit=scale]{wide.lot}' 'After.' \
+  '\end{document}' >doc.tex
+run doc; run doc; run doc; no_errors doc "a scaled listing after a paragraph"
+# the tops of the lines of the page, in order: the paragraph's are 12pt
+# apart (10pt article), the listing's less
+pdftotext -bbox doc.pdf - | awk -F'"' '/<word/ { print $4 }' | uniq >tops.txt
+awk 'NR > 1 && NR <= 4 { d = $1 - prev; if (d < 11.9 || d > 12.1) bad = 1 } { prev = $1 }
+  END { exit bad }' tops.txt || fail "the paragraph before a scaled listing has other line spacing: $(tr '\n' ' ' <tops.txt)"
+grep -q 'is scaled to' doc.log || fail "the listing was not scaled"
 echo "passed: authors' documents on $engine"
