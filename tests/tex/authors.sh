@@ -15,6 +15,9 @@
 #   are the top-level one, Protocol/Sender the nested one.
 # - A paragraph that runs into a scaled listing (fit=scale, two columns)
 #   keeps its line spacing; only the listing's lines come closer.
+# - lotoscode in a beamer frame without [fragile], and inside \fbox: an
+#   error that says why, the rest of the document set (the fragile frame
+#   after it too).
 # Exit status 77: ENGINE or pdftotext is missing.
 set -u
 engine=$1 morvik=$2 latexdir=$3 work=$4
@@ -108,4 +111,22 @@ pdftotext -bbox doc.pdf - | awk -F'"' '/<word/ { print $4 }' | uniq >tops.txt
 awk 'NR > 1 && NR <= 4 { d = $1 - prev; if (d < 11.9 || d > 12.1) bad = 1 } { prev = $1 }
   END { exit bad }' tops.txt || fail "the paragraph before a scaled listing has other line spacing: $(tr '\n' ' ' <tops.txt)"
 grep -q 'is scaled to' doc.log || fail "the listing was not scaled"
+# lotoscode where its text has been read already
+mkdir "$work/argument" && cd "$work/argument" || exit 2
+printf '%s\n' '\documentclass{beamer}' '\usepackage{morvik}' '\begin{document}' \
+  '\begin{frame}{Not fragile}' '\begin{lotoscode}' 'process P [a] : exit := a; exit endproc' \
+  '\end{lotoscode}' 'Text after.' '\end{frame}' '\begin{frame}[fragile]{Fragile}' '\begin{lotoscode}' \
+  'process Q [a] : exit := a; exit endproc' '\end{lotoscode}' '\end{frame}' '\end{document}' >frame.tex
+printf '%s\n' '\documentclass{article}' '\usepackage{morvik}' '\begin{document}' '\fbox{\begin{lotoscode}' \
+  'process P [a] : exit := a; exit endproc' '\end{lotoscode}}' 'After.' '\end{document}' >box.tex
+for doc in frame box; do
+  run $doc; run $doc
+  [ $status -ne 0 ] || fail "lotoscode in the argument of another command ($doc) passed"
+  [ "$(grep -c '^!' $doc.log)" -eq 1 ] && sed 's/^(morvik) *//' $doc.log | tr '\n' ' ' | tr -s ' ' |
+    grep -qF 'stands in the argument of another command, which has read its text already: nothing is set' ||
+    { grep -A3 '^!' $doc.log | head; fail "not one error that says why lotoscode is not set ($doc)"; }
+done
+text=$(pdftotext frame.pdf - | tr -s ' \n' '  ')
+case $text in *'Text after.'*'process Q [a] : exit := a; exit endproc'*) ;; *) fail "the frames are not set: $text" ;; esac
+case $(pdftotext box.pdf - | tr -s ' \n' '  ') in *After.*) ;; *) fail "the text after the box is not set" ;; esac
 echo "passed: authors' documents on $engine"
