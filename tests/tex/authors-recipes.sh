@@ -37,7 +37,7 @@ paper() {
 # sources: every source, with its sum
 sources() { cksum paper.tex lotos/*.lot; }
 
-paper '\lotosfile{lotos/paper.tex}' '\lotosfile{lotos/paper-n.tex}' '\lotosfile{lotos/protocol-n.tex}'
+paper '\lotosfile{lotos/paper.tex}' '\lotosfile{lotos/paper-n.tex}' '\lotosfile[lines={process Guards}]{lotos/protocol-n.tex}'
 sed 's/paper/protocol/g' paper.tex >slides.tex
 before=$(sources)
 for round in 1 2; do
@@ -47,14 +47,18 @@ for round in 1 2; do
   [ -f paper.lot ] || fail "LaTeX wrote no list of tables"
   touch paper.lot
 done
-"$morvik" -n <lotos/paper.lot | cmp -s - lotos/paper-n.tex || fail "make: wrong lotos/paper-n.tex"
+"$morvik" -n --links <lotos/paper.lot | cmp -s - lotos/paper-n.tex || fail "make: wrong lotos/paper-n.tex"
+for def in lotos/paper.def lotos/paper-n.def lotos/protocol-n.def; do
+  grep -q '^\\morvikdefinition{process}{Guards}' $def || fail "make: no definitions in $def"
+done
+grep -q 'morvik Error' paper.log && fail "make: lines= by name failed: $(grep -A2 'morvik Error' paper.log)"
 [ -f slides.pdf ] && [ -f paper.pdf ] || fail "make -j built not both documents"
 make -f "$examples/Makefile" DOCUMENTS='paper slides' clean >>make.out 2>&1 || fail "make clean"
 [ "$(sources)" = "$before" ] || fail "make clean changed a source"
-[ ! -e lotos/paper.tex ] || fail "make clean left lotos/paper.tex"
+[ ! -e lotos/paper.tex ] && [ ! -e lotos/paper.def ] || fail "make clean left lotos/paper.tex or .def"
 
 rm -f slides.tex paper.*
-paper '\lotosinput{lotos/paper.lot}' '\lotosinput[n]{lotos/protocol.lot}' '\lotosfile{lotos/paper-n.tex}'
+paper '\lotosinput{lotos/paper.lot}' '\lotosinput[n]{lotos/protocol.lot}' '\lotosfile[lines={process Guards}]{lotos/paper-n.tex}'
 before=$(sources)
 cp "$examples/latexmkrc" latexmkrc || exit 2
 for round in 1 2; do
@@ -63,7 +67,9 @@ for round in 1 2; do
   touch paper.lot
 done
 "$morvik" <lotos/paper.lot | cmp -s - _morvik-paper/lotos_2F_paper.lot.tex || fail "latexmk: no copy"
-"$morvik" -n <lotos/paper.lot | cmp -s - lotos/paper-n.tex || fail "latexmk: wrong lotos/paper-n.tex"
+"$morvik" -n --links <lotos/paper.lot | cmp -s - lotos/paper-n.tex || fail "latexmk: wrong lotos/paper-n.tex"
+grep -q '^\\morvikdefinition{process}{Guards}' lotos/paper-n.def || fail "latexmk: no definitions in lotos/paper-n.def"
+grep -q 'morvik Error' paper.log && fail "latexmk: lines= by name failed: $(grep -A2 'morvik Error' paper.log)"
 latexmk -c </dev/null >>latexmk.out 2>&1 || fail "latexmk -c"
 [ -f _morvik-paper/lotos_2F_paper.lot.tex ] && [ -f _morvik-paper/lotos_2F_paper.lot.rec ] ||
   fail "latexmk -c removed the converted copies, which a build without morvik needs"

@@ -18,6 +18,8 @@
 # - lotoscode in a beamer frame without [fragile], and inside \fbox: an
 #   error that says why, the rest of the document set (the fragile frame
 #   after it too).
+# - lines= by name for a fragment without its file of definitions: the
+#   error names the missing file.
 # Exit status 77: ENGINE or pdftotext is missing.
 set -u
 engine=$1 morvik=$2 latexdir=$3 work=$4
@@ -129,4 +131,13 @@ done
 text=$(pdftotext frame.pdf - | tr -s ' \n' '  ')
 case $text in *'Text after.'*'process Q [a] : exit := a; exit endproc'*) ;; *) fail "the frames are not set: $text" ;; esac
 case $(pdftotext box.pdf - | tr -s ' \n' '  ') in *After.*) ;; *) fail "the text after the box is not set" ;; esac
+# a fragment without its file of definitions
+mkdir "$work/nodefs" && cd "$work/nodefs" || exit 2
+printf '%s\n' 'process Guards [a] : noexit := a; stop endproc' | "$morvik" >frag.tex
+printf '%s\n' '\documentclass{article}' '\usepackage{morvik}' '\begin{document}' \
+  '\lotosfile[lines={process Guards}]{frag.tex}' '\end{document}' >doc.tex
+run doc
+sed 's/^(morvik) *//' doc.log | tr '\n' ' ' | tr -s ' ' |
+  grep -qF 'lines={process Guards}: the file of definitions frag.def is missing (morvik --definitions=FILE writes it)' ||
+  fail "no error that names the missing file of definitions: $(grep -A3 '^!' doc.log | head -5)"
 echo "passed: authors' documents on $engine"
