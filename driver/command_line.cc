@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "writer/output.h"
@@ -55,6 +56,15 @@ CommandLine mistake(std::string_view what, std::string_view argument, std::strin
                static_cast<int>(argument.size()), argument.data(), reason.empty() ? "" : ": ",
                static_cast<int>(reason.size()), reason.data(), static_cast<int>(kUsage.size()), kUsage.data());
   return {false, 2};
+}
+
+// An argument that is no option. One that does not begin with '-' is
+// most likely the name of the source, which morvik reads on standard
+// input: the message says so.
+CommandLine unknown_option(std::string_view argument) {
+  if (argument.empty() || argument.front() == '-') return mistake("unknown option ", argument);
+  const std::string hint = "morvik reads the LOTOS text on standard input: morvik <" + std::string(argument);
+  return mistake("unknown option ", argument, hint);
 }
 
 // What the arguments read so far ask for.
@@ -150,7 +160,7 @@ CommandLine handle_command_line(int argc, const char* const* argv, Conversion& r
     const std::string_view argument = argv[i];
     const char* value = nullptr;
     const Option* option = find_option(argument, value);
-    if (option == nullptr) return mistake("unknown option ", argument);
+    if (option == nullptr) return unknown_option(argument);
     if (option->alone && argc > 2) return mistake("too many arguments", "");
     bool& given = seen[static_cast<std::size_t>(option - kOptions.data())];
     if (given) return mistake("option given twice: ", option->name);

@@ -18,7 +18,8 @@ text=$(pdftotext -enc UTF-8 -layout "$pdf" -) || exit 1
 failed=0
 for line in "@default_files = ('paper.tex');" \
             "\$pdflatex = 'pdflatex -shell-escape %O %S';" \
-            "\$clean_ext .= ' llo _morvik-%R.sh';" \
+            "\$clean_ext .= ' llo lld _morvik-%R.sh _morvik-%R.in';" \
+            "\$clean_full_ext .= ' _morvik-%R/*.tex _morvik-%R/*.rec _morvik-%R/*.def _morvik-%R';" \
             "cmake --install build"; do
   printf '%s\n' "$text" | grep -qF -- "$line" || { echo "not in the manual as it stands: $line"; failed=1; }
 done
