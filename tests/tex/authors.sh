@@ -20,6 +20,10 @@
 #   after it too).
 # - lines= by name for a fragment without its file of definitions: the
 #   error names the missing file.
+# - Overleaf and arXiv: the document and its folder of copies alone, no
+#   sources, no morvik, no shell escape, compiled as -jobname=output with
+#   the package option folder=_morvik-doc: the same text as the document
+#   that made the copies.
 # Exit status 77: ENGINE or pdftotext is missing.
 set -u
 engine=$1 morvik=$2 latexdir=$3 work=$4
@@ -140,4 +144,23 @@ run doc
 sed 's/^(morvik) *//' doc.log | tr '\n' ' ' | tr -s ' ' |
   grep -qF 'lines={process Guards}: the file of definitions frag.def is missing (morvik --definitions=FILE writes it)' ||
   fail "no error that names the missing file of definitions: $(grep -A3 '^!' doc.log | head -5)"
+# a folder sent without its sources, compiled under another job name
+mkdir "$work/sent" && cd "$work/sent" || exit 2
+printf '%s\n' 'process Sent [a] : noexit := a; stop endproc' >protocol.lot
+printf '%s\n' '\documentclass{article}' '\usepackage[folder=_morvik-doc]{morvik}' '\begin{document}' \
+  '\lotosinput[numbers]{protocol.lot}' 'Piece \lotosinline|hide a in Sent[a]|.' '\begin{lotoscode}' \
+  'process Typed [g] : exit := exit endproc' '\end{lotoscode}' '\end{document}' >doc.tex
+run doc; run doc; no_errors doc "the document that makes the copies"
+pdftotext doc.pdf made.txt
+mkdir ../arxiv && cp doc.tex ../arxiv/ && cp -R _morvik-doc ../arxiv/ && cd ../arxiv || exit 2
+for pass in 1 2; do
+  PATH=/usr/bin:/bin TEXINPUTS="$latexdir:" "$engine" -no-shell-escape -jobname=output \
+    -interaction=nonstopmode doc.tex </dev/null >tex.out 2>&1
+  status=$?
+done
+no_errors output "the folder alone, no sources, no shell escape, -jobname=output"
+pdftotext output.pdf sent.txt && cmp -s sent.txt ../sent/made.txt ||
+  fail "the folder alone sets other text: $(diff ../sent/made.txt sent.txt | head -5)"
+tr -d '\n' <output.log | grep -q 'protocol.lot is not here: _morvik-doc/protocol.lot+n.tex is set as it was converted' ||
+  fail "no line in the log says the copy of an absent source is set"
 echo "passed: authors' documents on $engine"
