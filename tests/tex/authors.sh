@@ -24,6 +24,9 @@
 #   sources, no morvik, no shell escape, compiled as -jobname=output with
 #   the package option folder=_morvik-doc: the same text as the document
 #   that made the copies.
+# - An inline piece longer than the line breaks at its spaces (no overfull
+#   line), and inside \emph it is upright, as listings are; a piece cut by
+#   its delimiter | at ||| is a warning.
 # Exit status 77: ENGINE or pdftotext is missing.
 set -u
 engine=$1 morvik=$2 latexdir=$3 work=$4
@@ -163,4 +166,19 @@ pdftotext output.pdf sent.txt && cmp -s sent.txt ../sent/made.txt ||
   fail "the folder alone sets other text: $(diff ../sent/made.txt sent.txt | head -5)"
 tr -d '\n' <output.log | grep -q 'protocol.lot is not here: _morvik-doc/protocol.lot+n.tex is set as it was converted' ||
   fail "no line in the log says the copy of an absent source is set"
+# inline pieces in running text
+mkdir "$work/pieces" && cd "$work/pieces" || exit 2
+printf '%s\n' '\documentclass{article}' '\usepackage{morvik}' '\begin{document}' \
+  '\parbox{4cm}{Text \lotosinline{process Sender [a] : exit := a; b; c; d; e; exit endproc} text.}' '' \
+  '\emph{\lotosinline{hide a in P}}' '' '\lotosinline|Sender [a] ||| Receiver [b]|' '\end{document}' >doc.tex
+run doc; run doc; no_errors doc "inline pieces in running text"
+grep -q 'Overfull' doc.log && fail "an inline piece makes an overfull line: $(grep -A2 Overfull doc.log)"
+[ "$(pdftotext doc.pdf - | grep -c 'Sender\|endproc\|exit')" -ge 2 ] ||
+  fail "the long piece is not broken across lines: $(pdftotext doc.pdf - | head)"
+if command -v pdffonts >/dev/null 2>&1; then
+  pdffonts doc.pdf | grep -qi 'italic\|cmti\|-it' && fail "a piece in \\emph is set in italics: $(pdffonts doc.pdf)"
+fi
+sed 's/^(morvik) *//' doc.log | tr '\n' ' ' | tr -s ' ' |
+  grep -qF 'The piece ends at the first |, which the text after it goes on with' ||
+  fail "no warning for a piece cut by its delimiter"
 echo "passed: authors' documents on $engine"
