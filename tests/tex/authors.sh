@@ -27,6 +27,8 @@
 # - An inline piece longer than the line breaks at its spaces (no overfull
 #   line), and inside \emph it is upright, as listings are; a piece cut by
 #   its delimiter | at ||| is a warning.
+# - highlight= of lines a listing does not show is a warning; an excerpt
+#   by a name that is not defined is the error alone.
 # Exit status 77: ENGINE or pdftotext is missing.
 set -u
 engine=$1 morvik=$2 latexdir=$3 work=$4
@@ -181,4 +183,17 @@ fi
 sed 's/^(morvik) *//' doc.log | tr '\n' ' ' | tr -s ' ' |
   grep -qF 'The piece ends at the first |, which the text after it goes on with' ||
   fail "no warning for a piece cut by its delimiter"
+# highlight= past the lines shown, lines= by an undefined name
+mkdir "$work/ranges" && cd "$work/ranges" || exit 2
+printf '%s\n' 'process Medium [a] : noexit :=' '  a; stop' 'endproc' >w.lot
+printf '%s\n' '\documentclass{article}' '\usepackage{morvik}' '\begin{document}' \
+  '\lotosinput[highlight=99]{w.lot}' '\lotosinput[lines=1-2, highlight=3]{w.lot}' \
+  '\lotosinput[lines={process Nobody}]{w.lot}' '\end{document}' >doc.tex
+run doc; run doc
+log=$(sed 's/^(morvik) *//' doc.log | tr '\n' ' ' | tr -s ' ')
+for said in 'Listing 1 (w.lot) has highlight=99, which names lines it does not show (it shows 3 of its 3 lines)' \
+    'Listing 2 (w.lot) has highlight=3, which names lines it does not show (it shows 2 of its 3 lines)'; do
+  case $log in *"$said"*) ;; *) fail "the log does not say: $said" ;; esac
+done
+case $log in *'shows none of its'*) fail "an excerpt by an undefined name is warned of besides its error" ;; esac
 echo "passed: authors' documents on $engine"
