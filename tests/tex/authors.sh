@@ -29,6 +29,8 @@
 #   its delimiter | at ||| is a warning.
 # - highlight= of lines a listing does not show is a warning; an excerpt
 #   by a name that is not defined is the error alone.
+# - A listing of three lines at the foot of a page is never split 2 + 1 or
+#   1 + 2: it keeps two lines together at either end.
 # Exit status 77: ENGINE or pdftotext is missing.
 set -u
 engine=$1 morvik=$2 latexdir=$3 work=$4
@@ -196,4 +198,16 @@ for said in 'Listing 1 (w.lot) has highlight=99, which names lines it does not s
   case $log in *"$said"*) ;; *) fail "the log does not say: $said" ;; esac
 done
 case $log in *'shows none of its'*) fail "an excerpt by an undefined name is warned of besides its error" ;; esac
+# two lines together at either end of a listing
+mkdir "$work/ends" && cd "$work/ends" || exit 2
+for room in 30 35 40 45; do
+  printf '%s\n' '\documentclass{article}' '\usepackage{morvik}' '\begin{document}' 'Start.' \
+    "\\vspace*{\\dimexpr\\textheight-${room}pt\\relax}" '\begin{lotos}' 'lineone\\' 'linetwo\\' \
+    'linethree\\' '\end{lotos}' 'End.' '\end{document}' >doc.tex
+  run doc; run doc; run doc; no_errors doc "a listing at the foot of a page, ${room}pt"
+  for page in 1 2; do
+    [ "$(pdftotext -f $page -l $page doc.pdf - | grep -c '^line')" -ne 1 ] ||
+      fail "a listing at the foot of a page (${room}pt) leaves one line alone on page $page"
+  done
+done
 echo "passed: authors' documents on $engine"
