@@ -11,6 +11,14 @@
 # path; the scripts change directory.
 absolute() { case $1 in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
 
+# need TOOL...: each TOOL is on the PATH, or the script is skipped (status
+# 77, which CTest reports as a skip), naming the first one missing.
+need() {
+  for tool; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "$tool not found: skipped"; exit 77; }
+  done
+}
+
 # fail MESSAGE...: a check failed. With checks=all the message is printed
 # and failed set to 1, and the script goes on to its other checks; else it
 # stops at once, with "FAIL: " before the message and status 1. Either way

@@ -25,8 +25,7 @@ set -u
 engine=$1 morvik=$2 latexdir=$3 work=$4
 . "$(dirname "$0")/lib.sh"
 morvik=$(absolute "$morvik") latexdir=$(absolute "$latexdir")
-command -v "$engine" >/dev/null 2>&1 || { echo "$engine not found: skipped"; exit 77; }
-command -v pdftotext >/dev/null 2>&1 || { echo "pdftotext not found: skipped"; exit 77; }
+need "$engine" pdftotext
 rm -rf "$work" && mkdir -p "$work/bin" || exit 2
 ln -s "$morvik" "$work/bin/morvik" || exit 2
 withmorvik=$work/bin:$PATH
