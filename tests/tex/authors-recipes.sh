@@ -76,4 +76,17 @@ latexmk -c </dev/null >>latexmk.out 2>&1 || fail "latexmk -c"
 latexmk -C </dev/null >>latexmk.out 2>&1 || fail "latexmk -C"
 [ ! -e _morvik-paper ] || fail "latexmk -C left _morvik-paper: $(ls -A _morvik-paper)"
 [ "$(sources)" = "$before" ] || fail "latexmk -C changed a source"
+
+# latexmk -outdir with the shipped latexmkrc: the package is told the
+# folder (outputdir=), the copies are made there and set
+rm -rf build paper.*
+paper '\lotosinput{lotos/paper.lot}' '\lotosinput[n]{lotos/protocol.lot}' '\lotosfile[lines={process Guards}]{lotos/paper-n.tex}'
+sed -i 's/\\usepackage{morvik}/\\usepackage[outputdir=build]{morvik}/' paper.tex
+cp paper.tex ../paper.tex.orig
+latexmk -outdir=build </dev/null >latexmk.out 2>&1 || { tail -20 latexmk.out; fail "latexmk -outdir=build"; }
+cmp -s paper.tex ../paper.tex.orig || fail "latexmk -outdir: paper.tex changed"
+"$morvik" --links <lotos/paper.lot | cmp -s - build/_morvik-paper/lotos_2F_paper.lot.tex ||
+  fail "latexmk -outdir: no copy in build/_morvik-paper: $(ls build)"
+grep -q '^!' build/paper.log && fail "latexmk -outdir: errors: $(grep -A3 '^!' build/paper.log | head)"
+[ -s build/paper.pdf ] || fail "latexmk -outdir: no build/paper.pdf"
 echo "passed"

@@ -31,6 +31,8 @@
 #   by a name that is not defined is the error alone.
 # - A listing of three lines at the foot of a page is never split 2 + 1 or
 #   1 + 2: it keeps two lines together at either end.
+# - A piece in a memoir chapter title keeps its case in the running head,
+#   which memoir sets in capitals.
 # Exit status 77: ENGINE or pdftotext is missing.
 set -u
 engine=$1 morvik=$2 latexdir=$3 work=$4
@@ -208,4 +210,13 @@ for room in 30 35 40 45; do
       fail "a listing at the foot of a page (${room}pt) leaves one line alone on page $page"
   done
 done
+# a piece in a running head in capitals
+mkdir "$work/heads" && cd "$work/heads" || exit 2
+printf '%s\n' '\documentclass{memoir}' '\usepackage{morvik}' '\pagestyle{headings}' '\begin{document}' \
+  '\chapter{Hiding with \lotosinline{hide a in P[a]}}' 'Text.\clearpage Text.' '\end{document}' >doc.tex
+run doc; run doc; no_errors doc "a piece in a memoir chapter title"
+case $(pdftotext -f 2 -l 2 doc.pdf - | tr -s ' \n' '  ') in
+  *'HIDING WITH hide a in P[a]'*) ;;
+  *) fail "the running head changes the case of the piece: $(pdftotext -f 2 -l 2 doc.pdf - | head -3)" ;;
+esac
 echo "passed: authors' documents on $engine"
