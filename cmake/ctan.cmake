@@ -67,21 +67,15 @@ if(NOT "$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
   set(epoch $ENV{SOURCE_DATE_EPOCH})
 else()
   set(epoch ${latest})
-  if(GIT)
-    execute_process(COMMAND ${GIT} -C ${SOURCE} rev-parse --show-toplevel
-      OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE status)
-    file(REAL_PATH ${SOURCE} source)
-    if(status EQUAL 0)
-      file(REAL_PATH ${top} top)
-    endif()
-    # only a checkout of its own: a tarball unpacked inside another
-    # checkout must not take that one's time
-    if(status EQUAL 0 AND top STREQUAL source)
-      execute_process(COMMAND ${GIT} -C ${SOURCE} log -1 --format=%ct
-        OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
-      if(NOT status EQUAL 0)
-        set(epoch ${latest})
-      endif()
+  # only a checkout of its own: a tarball unpacked inside another
+  # checkout must not take that one's time
+  include(${CMAKE_CURRENT_LIST_DIR}/checkout.cmake)
+  morvik_own_checkout("${GIT}" ${SOURCE} own)
+  if(own)
+    execute_process(COMMAND ${GIT} -C ${SOURCE} log -1 --format=%ct
+      OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      set(epoch ${latest})
     endif()
   endif()
 endif()

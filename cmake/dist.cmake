@@ -9,13 +9,9 @@
 if(NOT GIT)
   message(FATAL_ERROR "dist: git was not found; the tarball is made from the git checkout by git archive")
 endif()
-execute_process(COMMAND ${GIT} -C ${SOURCE} rev-parse --show-toplevel
-  OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE status)
-file(REAL_PATH ${SOURCE} source)
-if(status EQUAL 0)
-  file(REAL_PATH ${top} top)
-endif()
-if(NOT status EQUAL 0 OR NOT top STREQUAL source)
+include(${CMAKE_CURRENT_LIST_DIR}/checkout.cmake)
+morvik_own_checkout("${GIT}" ${SOURCE} own)
+if(NOT own)
   message(FATAL_ERROR "dist: ${SOURCE} is not a git checkout. The tarball is made "
     "from the commit HEAD of a clone of the repository (git archive); a tree "
     "unpacked from a tarball is already a release.")

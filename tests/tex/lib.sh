@@ -19,6 +19,12 @@ need() {
   done
 }
 
+# fresh_work: an empty work folder $work with bin/morvik, a link to
+# $morvik, for the PATH of the compilations that convert.
+fresh_work() {
+  rm -rf "$work" && mkdir -p "$work/bin" && ln -s "$morvik" "$work/bin/morvik" || exit 2
+}
+
 # fail MESSAGE...: a check failed. With checks=all the message is printed
 # and failed set to 1, and the script goes on to its other checks; else it
 # stops at once, with "FAIL: " before the message and status 1. Either way

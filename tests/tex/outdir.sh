@@ -25,8 +25,7 @@ engine=$1 morvik=$2 latexdir=$3 work=$4
 . "$(dirname "$0")/lib.sh"
 morvik=$(absolute "$morvik") latexdir=$(absolute "$latexdir")
 need "$engine" pdftotext
-rm -rf "$work" && mkdir -p "$work/bin" || exit 2
-ln -s "$morvik" "$work/bin/morvik" || exit 2
+fresh_work
 withmorvik=$work/bin:$PATH
 
 # folder NAME [PACKAGE_OPTIONS]: a fresh folder NAME with the document,

@@ -26,8 +26,7 @@ engine=$1 morvik=$2 latexdir=$3 work=$4
 . "$(dirname "$0")/lib.sh"
 morvik=$(absolute "$morvik") latexdir=$(absolute "$latexdir")
 need "$engine" pdftotext
-rm -rf "$work" && mkdir -p "$work/bin" || exit 2
-ln -s "$morvik" "$work/bin/morvik" || exit 2
+fresh_work
 withmorvik=$work/bin:$PATH
 copies=_morvik-doc
 
