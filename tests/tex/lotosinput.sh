@@ -43,7 +43,7 @@ scenario=$1 engine=$2 morvik=$3 latexdir=$4 work=$5 lot=$6
 # the script changes directory: make the paths absolute
 morvik=$(absolute "$morvik") latexdir=$(absolute "$latexdir") lot=$(absolute "$lot")
 
-command -v "$engine" >/dev/null 2>&1 || { echo "$engine not found: skipped"; exit 77; }
+need "$engine"
 
 
 rm -rf "$work" && mkdir -p "$work/paper" "$work/outside" || exit 2
