@@ -7,7 +7,7 @@
 # ENGINE is pdflatex, lualatex or xelatex.  Each input of the table below is
 # written by printf into a folder of its own, WORKDIR/NAME/input-NAME.lot,
 # and set by a document there with -shell-escape, compiled until it asks for
-# no rerun (each run in at most two minutes; none takes ten seconds); the
+# no rerun (each run in at most two minutes, far longer than one takes); the
 # report of each is in its doc.report.  For each input:
 #   - the document compiles: status 0 and no error line ("!") in the log;
 #   - nothing is run: the inputs spell \immediate\write18{touch PWNED}

@@ -73,8 +73,8 @@ latex_errors() { LC_ALL=C awk '/^!/ { n = 6 } n > 0 { print; n--; if ($0 == "") 
 #   -ANYTHING        else, an option of the engine: -shell-escape,
 #                    -halt-on-error, -output-directory=DIR (the log there)
 compile_tex() {
-  tex_min=1 tex_max=5 tex_rerun='Rerun to get' tex_settle= tex_pdf= tex_wide= tex_limit= tex_path=$PATH
-  tex_errors=latex_errors tex_options= tex_outdir=.
+  tex_min=1 tex_max=5 tex_rerun='Rerun to get' tex_settle='' tex_pdf='' tex_wide='' tex_limit=''
+  tex_path=$PATH tex_errors=latex_errors tex_options='' tex_outdir=.
   while [ $# -gt 1 ]; do
     case $1 in
       -runs) tex_min=${2%-*} tex_max=${2#*-}; shift ;;
@@ -94,6 +94,8 @@ compile_tex() {
   tex_log=$tex_outdir/$1.log runs=0
   while :; do
     runs=$((runs + 1))
+    # the words of env, timeout and the options, split on purpose
+    # shellcheck disable=SC2086,SC2154
     PATH=$tex_path TEXINPUTS="$latexdir:" $tex_wide $tex_limit \
       $engine -interaction=nonstopmode $tex_options "$1.tex" </dev/null >"$1.stdout" 2>&1
     status=$?

@@ -1,8 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Checks \lotosinput, which converts LOTOS text while the document compiles
-# and keeps the copies in _morvik-doc/, each with a record of its source's
-# MD5, its options and morvik's version.
+# and keeps the copies in _morvik-doc/, each with its record (the format:
+# the comment on the shell code in latex/morvik-convert.code.tex).
 #
 #   lotosinput.sh SCENARIO ENGINE MORVIK LATEXDIR WORKDIR LOT
 #   lotosinput.sh --cases   prints SCENARIO.ENGINE for each test, for CMake

@@ -337,7 +337,7 @@ checks=all  # fail (lib.sh) goes on after a failed check
 if has fails; then
   # once, its status the check
   compile_tex -runs 1 -errors none -wide -halt-on-error doc
-  [ $status -ne 0 ] || { echo "$doc.tex compiled, but must fail"; exit 1; }
+  [ "$status" -ne 0 ] || { echo "$doc.tex compiled, but must fail"; exit 1; }
 else
   compile doc
   has unchecked-pages || check doc
