@@ -14,9 +14,7 @@ morvik=$1 latexdir=$2 examples=$3 work=$4 lot=$5
 . "$(dirname "$0")/lib.sh"
 morvik=$(absolute "$morvik") latexdir=$(absolute "$latexdir")
 examples=$(absolute "$examples") lot=$(absolute "$lot")
-for tool in pdflatex make latexmk; do
-  command -v $tool >/dev/null 2>&1 || { echo "$tool not found: skipped"; exit 77; }
-done
+need pdflatex make latexmk
 
 
 rm -rf "$work" && mkdir -p "$work/bin" "$work/doc/lotos" || exit 2

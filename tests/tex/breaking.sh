@@ -38,9 +38,7 @@ set -u
 engine=$1 morvik=$2 latexdir=$3 work=$4
 . "$(dirname "$0")/lib.sh"
 morvik=$(absolute "$morvik") latexdir=$(absolute "$latexdir")
-for tool in $engine pdftotext; do
-  command -v $tool >/dev/null 2>&1 || { echo "$tool not found: skipped"; exit 77; }
-done
+need $engine pdftotext
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 2
 failed=0
 checks=all  # fail (lib.sh) goes on after a failed check
@@ -59,16 +57,10 @@ awk 'BEGIN { printf "process Huge [g] : noexit :=\n  g" }
 "$morvik" <huge.lot >huge.tex || { echo "morvik failed"; exit 1; }
 awk '{ n = length($0) > n ? length($0) : n } END { if (n < 13000) exit 1 }' huge.lot || exit 2
 
-# compile NAME RUNS: NAME.tex, RUNS times, each of which must succeed
+# compile NAME RUNS: NAME.tex, RUNS times, each of which must succeed, and
+# the boxes of its words
 compile() {
-  run=1
-  while [ $run -le $2 ]; do
-    TEXINPUTS="$latexdir:" $engine -interaction=nonstopmode -halt-on-error $1.tex </dev/null >$1.stdout 2>&1
-    if [ $? -ne 0 ] || grep -q '^!' $1.log; then
-      echo "$engine failed on $1.tex (run $run)"; grep -A6 '^!' $1.log | head -20; exit 1
-    fi
-    run=$((run + 1))
-  done
+  compile_tex -runs $2 -halt-on-error -pdf $1 || finish "breaking on $engine"
   pdftotext -bbox $1.pdf $1.html || exit 1
   # page, xMin, yMin, xMax, yMax, word
   awk '/<page / { p++ } /<word / { split($0, a, "\""); w = $0
@@ -294,5 +286,4 @@ done
 grep -q 'Rerun' include-doc.log && fail "\\includeonly asks for a rerun"
 cmp -s height-1.txt height-2.txt || fail "\\includeonly changes the scale of a listing"
 
-[ $failed -eq 0 ] || { echo "FAILED: breaking on $engine (pages: $work)"; exit 1; }
-echo "breaking on $engine: long lines broken, sizes kept, nothing overprints"
+finish "breaking on $engine" "long lines broken, sizes kept, nothing overprints"

@@ -55,9 +55,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 morvik=$(absolute "$morvik") latexdir=$(absolute "$latexdir")
 
 skip() { echo "$*: skipped"; exit 77; }
-for tool in $engine pdftotext kpsewhich; do
-  command -v $tool >/dev/null 2>&1 || skip "$tool not found"
-done
+need $engine pdftotext kpsewhich
 # needs FILE...: each one a file TeX finds
 needs() { for f; do kpsewhich "$f" >/dev/null || skip "$f not found"; done; }
 
@@ -193,32 +191,15 @@ body() {
   out '\end{document}'
 }
 
-# compile: doc.tex until no rerun is asked for (at least twice, for the
-# list of listings and the references)
-compile() {
-  runs=0
-  while :; do
-    runs=$((runs + 1))
-    max_print_line=10000 TEXINPUTS="$latexdir:" $engine -interaction=nonstopmode -halt-on-error \
-      ${shellescape:-} doc.tex </dev/null >doc.stdout 2>&1
-    status=$?
-    if [ $status -ne 0 ] || grep -q '^!' doc.log || [ ! -s doc.pdf ]; then
-      echo "$engine failed on $work/doc.tex (status $status):"
-      grep -A8 '^!' doc.log | head -40
-      exit 1
-    fi
-    [ $runs -lt 2 ] || grep -q 'Rerun to get' doc.log || break
-    [ $runs -lt 5 ] || { echo "doc.tex still asks for a rerun after $runs runs"; exit 1; }
-  done
-  echo "$engine: doc.tex in $runs runs"
-}
-
 failed=0
 checks=all  # fail (lib.sh) goes on after a failed check
 shellescape=
 [ $case != labelonly ] || shellescape=-shell-escape
 body >doc.tex || exit 2
-compile
+# until no rerun is asked for, at least twice: for the list of listings and
+# the references
+compile_tex -runs 2-5 -settle -wide -pdf -halt-on-error $shellescape doc || finish "$case on $engine"
+echo "$engine: doc.tex in $runs runs"
 pdftotext -enc UTF-8 -layout doc.pdf doc.txt 2>>pdftotext.err || exit 1
 pdftotext -enc UTF-8 -bbox doc.pdf doc.html 2>>pdftotext.err || exit 1
 awk -v mode=words -f "$here/checkpage.awk" doc.html |
@@ -354,5 +335,4 @@ case $case in memoir)
   text '^ *List of Listings +[0-9ivx]+ *$' 'Listing 1\.1' ;;
 esac
 
-[ $failed -eq 0 ] || { echo "FAILED: $case on $engine (pages: $work/doc.pdf)"; exit 1; }
-echo "passed: $case on $engine"
+finish "$case on $engine"

@@ -2,13 +2,14 @@
 # SPDX-License-Identifier: MIT
 # Typesets one input with the morvik package and pdflatex.
 #
-#   compile.sh MORVIK LATEXDIR WORKDIR INPUT [OPTION...]
+#   compile.sh CASE MORVIK LATEXDIR WORKDIR FIXTURES EXAMPLE
+#   compile.sh --cases   prints the cases of the table below, for CMake
 #
-# INPUT is LOTOS text (.lot), converted with MORVIK, or a fragment (.tex)
-# used as it is.  Options:
-#   -n       convert with line numbers
-#   active   make " and | active in the document, as language packages and
-#            \MakeShortVerb do, and make sure the fragment does not care
+# The case names the input: LOTOS text (.lot) of FIXTURES or the EXAMPLE,
+# converted with MORVIK, or a fragment (.tex) used as it is.  A case
+# NAME.numbered converts with line numbers (-n); ascii.active makes " and |
+# active in the document, as language packages and \MakeShortVerb do, and
+# makes sure the fragment does not care.
 #
 # The document sets the fragment twice, with \begin{lotos}\input...\end{lotos}
 # and with \lotosfile.  The test fails when pdflatex fails or its log has an
@@ -19,24 +20,29 @@
 # pdftotext) is missing.
 
 set -u
-morvik=$1 latexdir=$2 work=$3 input=$4
-case $latexdir in /*) ;; *) latexdir=$PWD/$latexdir ;; esac
-shift 4
-numbered= active=
-for option; do
-  case $option in
-    -n) numbered=-n ;;
-    active) active=yes ;;
-    *) echo "compile.sh: unknown option $option" >&2; exit 2 ;;
-  esac
-done
+. "$(dirname "$0")/lib.sh"
+if [ "${1:-}" = --cases ]; then cases_of "$0"; exit 0; fi
+case=$1 morvik=$2 latexdir=$3 work=$4 fixtures=$5 example=$6
+morvik=$(absolute "$morvik") latexdir=$(absolute "$latexdir") fixtures=$(absolute "$fixtures")
+example=$(absolute "$example")
+engine=pdflatex numbered= active=
+
+case $case in
+  example|example.numbered) input=$example ;;
+  ascii|ascii.numbered) input=$fixtures/ascii.lot ;;
+  keywords|keywords.numbered) input=$fixtures/keywords.lot ;;
+  guards|guards.numbered) input=$fixtures/guards.lot ;;
+  tabs|tabs.numbered) input=$fixtures/tabs.lot ;;
+  controls|controls.numbered) input=$fixtures/controls.lot ;;
+  fragment) input=$fixtures/fragment.tex ;;
+  ascii.active) input=$fixtures/ascii.lot active=yes ;;
+  *) echo "compile.sh: unknown case $case" >&2; exit 2 ;;
+esac
+case $case in *.numbered) numbered=-n ;; esac
 
 expect=${input%.*}.expect
 [ -f "$expect" ] || expect=
-case $expect in ''|/*) ;; *) expect=$PWD/$expect ;; esac
-for tool in pdflatex ${expect:+pdftotext}; do
-  command -v $tool >/dev/null 2>&1 || { echo "$tool not found: skipped"; exit 77; }
-done
+need pdflatex ${expect:+pdftotext}
 
 rm -rf "$work" && mkdir -p "$work" || exit 2
 case $input in
@@ -67,19 +73,7 @@ After.
 EOF
 
 cd "$work" || exit 2
-TEXINPUTS="$latexdir:" pdflatex -interaction=nonstopmode -halt-on-error doc.tex \
-  </dev/null >pdflatex.out 2>&1
-status=$?
-if grep -n '^!' doc.log >errors.txt 2>/dev/null; then
-  echo "LaTeX errors in $work/doc.log:"
-  grep -A8 '^!' doc.log | head -60
-  exit 1
-fi
-if [ $status -ne 0 ] || [ ! -s doc.pdf ]; then
-  echo "pdflatex failed (status $status), see $work/pdflatex.out"
-  tail -20 pdflatex.out
-  exit 1
-fi
+compile_tex -runs 1 -halt-on-error -pdf doc || exit 1
 if [ -n "$expect" ]; then
   pdftotext -enc UTF-8 doc.pdf doc.txt || exit 1
   missing=0
@@ -89,4 +83,4 @@ if [ -n "$expect" ]; then
   done <"$expect"
   [ $missing -eq 0 ] || { echo "(text of the PDF: $work/doc.txt)"; exit 1; }
 fi
-echo "compiled: $input ${numbered:-} ${active:+active}"
+echo "compiled: $case ($input)"

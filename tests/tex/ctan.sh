@@ -17,10 +17,9 @@
 
 set -u
 cmake=$1 build=$2 morvik=$3 work=$4 input=$5
-case $work in /*) ;; *) work=$PWD/$work ;; esac
-for tool in pdflatex kpsewhich zip; do
-  command -v $tool >/dev/null 2>&1 || { echo "$tool not found: skipped"; exit 77; }
-done
+. "$(dirname "$0")/lib.sh"
+work=$(absolute "$work")
+need pdflatex kpsewhich zip
 [ -f "$build/latex/morvik-doc.pdf" ] || { echo "the manual was not built: skipped"; exit 77; }
 
 rm -rf "$work" && mkdir -p "$work/texmf/tex/latex" "$work/doc" || exit 2

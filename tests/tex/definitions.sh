@@ -23,11 +23,9 @@ set -u
 engine=$1 morvik=$2 latexdir=$3 work=$4
 . "$(dirname "$0")/lib.sh"
 morvik=$(absolute "$morvik") latexdir=$(absolute "$latexdir")
-for tool in $engine pdftotext pdfinfo; do
-  command -v $tool >/dev/null 2>&1 || { echo "$tool not found: skipped"; exit 77; }
-done
-rm -rf "$work" && mkdir -p "$work/bin" && cd "$work" || exit 2
-ln -s "$morvik" bin/morvik
+need $engine pdftotext pdfinfo
+fresh_work
+cd "$work" || exit 2
 failed=0
 checks=all  # fail (lib.sh) goes on after a failed check
 
@@ -53,12 +51,10 @@ where
 endspec
 LOT
 
-# compile NAME [RUNS]: with shell escape and morvik on the PATH
+# compile NAME [RUNS]: RUNS times (2), with shell escape and morvik on the
+# PATH; errors are what some documents check, so the runs are not checked
 compile() {
-  for run in $(seq ${2:-2}); do
-    PATH="$work/bin:$PATH" TEXINPUTS="$latexdir:" $engine -shell-escape -interaction=nonstopmode $1.tex \
-      </dev/null >$1.stdout 2>&1
-  done
+  compile_tex -runs ${2:-2} -errors none -path "$work/bin" -shell-escape $1
   tr -s '\n' ' ' <$1.log | sed 's/(morvik) *//g' >$1.msgs
 }
 # listed NAME: the lines of the PDF's text
@@ -253,5 +249,4 @@ grep -q 'Package morvik Warning: open.lot, line 3: the comment begun here is ope
 grep -q 'Package morvik Warning: open.lot, line 1: process Open has no end before the end of the file' open.msgs ||
   fail "no warning of the process left open"
 
-[ $failed -eq 0 ] || { echo "FAILED: definitions on $engine (pages: $work)"; exit 1; }
-echo "definitions on $engine: excerpts by name, references, links, index and warnings"
+finish "definitions on $engine" "excerpts by name, references, links, index and warnings"

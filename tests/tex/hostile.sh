@@ -22,9 +22,7 @@ set -u
 engine=$1 morvik=$2 latexdir=$3 work=$4 fixtures=$5
 . "$(dirname "$0")/lib.sh"
 morvik=$(absolute "$morvik") latexdir=$(absolute "$latexdir") fixtures=$(absolute "$fixtures")
-for tool in $engine pdftotext; do
-  command -v $tool >/dev/null 2>&1 || { echo "$tool not found: skipped"; exit 77; }
-done
+need $engine pdftotext
 
 # ENGINES WHERE TEXT: each engine of ENGINES ("all" for the three) must
 # show TEXT in the PDF (WHERE is pdf) or write it to the log (log).  A
@@ -76,19 +74,7 @@ $bad
 \end{document}
 EOF
 
-TEXINPUTS="$latexdir:" $engine -interaction=nonstopmode -halt-on-error doc.tex \
-  </dev/null >engine.out 2>&1
-status=$?
-if grep -q '^!' doc.log 2>/dev/null; then
-  echo "LaTeX errors in $work/doc.log:"
-  grep -A8 '^!' doc.log | head -60
-  exit 1
-fi
-if [ $status -ne 0 ] || [ ! -s doc.pdf ]; then
-  echo "$engine failed (status $status), see $work/engine.out"
-  tail -20 engine.out
-  exit 1
-fi
+compile_tex -runs 1 -halt-on-error -pdf doc || exit 1
 pdftotext -enc UTF-8 doc.pdf doc.txt || exit 1
 # the log with its lines of 79 characters joined up again
 tr -d '\n' <doc.log >log.txt

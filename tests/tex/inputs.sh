@@ -7,7 +7,7 @@
 # ENGINE is pdflatex, lualatex or xelatex.  Each input of the table below is
 # written by printf into a folder of its own, WORKDIR/NAME/input-NAME.lot,
 # and set by a document there with -shell-escape, compiled until it asks for
-# no rerun (each run in at most two minutes; none takes ten seconds); the
+# no rerun (each run in at most two minutes, far longer than one takes); the
 # report of each is in its doc.report.  For each input:
 #   - the document compiles: status 0 and no error line ("!") in the log;
 #   - nothing is run: the inputs spell \immediate\write18{touch PWNED}
@@ -32,9 +32,8 @@ set -u
 morvik=$1 latexdir=$2 work=$3 engine=$4
 . "$(dirname "$0")/lib.sh"
 morvik=$(absolute "$morvik") latexdir=$(absolute "$latexdir") work=$(absolute "$work")
-for tool in $engine pdftotext; do
-  command -v $tool >/dev/null 2>&1 || { echo "$tool not found: skipped"; exit 77; }
-done
+need $engine pdftotext
+checks=all  # fail (lib.sh) goes on after a failed check
 
 # attack BACKSLASH OPEN CLOSE: the shell command, spelt with those bytes for
 # \ { and }, in a comment and outside one
@@ -193,32 +192,10 @@ listing() {
     { print }'
 }
 
-# compile: sets doc.tex until no rerun is asked for; 1 when it fails
-compile() {
-  runs=0
-  while :; do
-    runs=$((runs + 1))
-    max_print_line=10000 TEXINPUTS="$latexdir:" timeout 120 $engine -shell-escape \
-      -interaction=nonstopmode -halt-on-error doc.tex </dev/null >doc.out 2>&1
-    status=$?
-    [ $status -ne 124 ] || { problem "$engine took more than 120 s"; return 1; }
-    if [ $status -ne 0 ] || grep -aq '^!' doc.log; then
-      { awk '/^!/ { p = 1 } p && /^$/ { exit } p' doc.log | grep -a . || tail -2 doc.out; } |
-        head -8 | sed 's/^/    /'
-      problem "$engine failed (status $status)"
-      return 1
-    fi
-    grep -aq 'Rerun to get' doc.log || return 0
-    [ $runs -lt 5 ] || { problem "still asks for a rerun after $runs runs"; return 1; }
-  done
-}
-
-problem() { echo "  $name: $*"; bad=1; }
-
 # check NAME WORDS: sets the case in its folder and checks it; the last
-# line it prints is "passed" or "FAILED"
+# line it prints is "passed: NAME on ENGINE" or "FAILED: ..." (finish)
 check() {
-  name=$1 words=$2 dir=$work/$1 bad=
+  name=$1 words=$2 dir=$work/$1 failed=0
   input $name >"$dir/input-$name.lot" || exit 2
   {
     printf '%s\n' '\documentclass{article}' '\usepackage{morvik}'
@@ -226,31 +203,32 @@ check() {
     printf '%s\n' '\begin{document}' "\\lotosinput{input-$name.lot}" '\end{document}'
   } >"$dir/doc.tex"
   cd "$dir" || exit 2
-  compile
+  # until no rerun is asked for, each run in at most two minutes
+  compile_tex -runs 1-5 -settle -wide -timeout 120 -shell-escape -halt-on-error -pdf doc
   # what ran (the commands the log shows, of \write18 and \input|), and
   # what was written
   grep -ao 'runsystem([^)]*\|(|[^)]*' doc.log | grep -a PWNED | sed 's/^/    /' | grep -a . &&
-    problem "a command was run"
-  [ -z "$(find . -name 'PWNED*')" ] || problem "a command was run:" $(find . -name 'PWNED*')
+    fail "$name: a command was run"
+  [ -z "$(find . -name 'PWNED*')" ] || fail "$name: a command was run:" $(find . -name 'PWNED*')
   extra=$(find . -name . -o -name 'doc.*' -o -name input-$name.lot -o -name _morvik-doc \
     -o -path ./_morvik-doc.sh -o -path "./_morvik-doc/input-$name.lot*" -o -print)
-  [ -z "$extra" ] || problem "files that are not the document's: $extra"
+  [ -z "$extra" ] || fail "$name: files that are not the document's: $extra"
   copy=_morvik-doc/input-$name.lot.tex
   if [ -f $copy ]; then
-    well_formed $copy || problem "the copy $copy is not well-formed UTF-8 (or holds a NUL)"
+    well_formed $copy || fail "$name: the copy $copy is not well-formed UTF-8 (or holds a NUL)"
   fi
-  if [ -z "$bad" ]; then
-    pdftotext -enc UTF-8 doc.pdf doc.txt || problem "pdftotext failed"
+  if [ $failed -eq 0 ]; then
+    pdftotext -enc UTF-8 doc.pdf doc.txt || fail "$name: pdftotext failed"
     for word in $words; do
       case $word in
-        !*) ! grep -qF -- "${word#!}" doc.txt || problem "'${word#!}' is on the page: a character is lost" ;;
+        !*) ! grep -qF -- "${word#!}" doc.txt || fail "$name: '${word#!}' is on the page: a character is lost" ;;
         *=*) n=$(grep -oF -- "${word%=*}" doc.txt | wc -l)
-          [ $n -eq ${word##*=} ] || problem "'${word%=*}' is on the page $n times, not ${word##*=}" ;;
-        *) grep -qF -- "$word" doc.txt || problem "'$word' is not on the page" ;;
+          [ $n -eq ${word##*=} ] || fail "$name: '${word%=*}' is on the page $n times, not ${word##*=}" ;;
+        *) grep -qF -- "$word" doc.txt || fail "$name: '$word' is not on the page" ;;
       esac
     done
   fi
-  if [ -n "$bad" ]; then echo "FAILED: $name on $engine, see $dir"; else echo "passed: $name"; fi
+  finish "$name on $engine"
 }
 
 # The cases are set eight at a time, each in its own folder, all made
@@ -270,11 +248,11 @@ for name in $names; do
   [ $running -lt 8 ] || { wait; running=0; }
 done
 wait
-failed=
+failing=
 for name in $names; do
   cat "$work/$name/doc.report"
-  [ "$(tail -1 "$work/$name/doc.report")" = "passed: $name" ] || failed="$failed $name"
+  [ "$(tail -1 "$work/$name/doc.report")" = "passed: $name on $engine" ] || failing="$failing $name"
 done
-[ "$(listing)" = "$before" ] || { echo "a file outside the folders of the cases was written"; failed="$failed (outside)"; }
-[ -z "$failed" ] || { echo "$engine failed on:$failed"; exit 1; }
+[ "$(listing)" = "$before" ] || { echo "a file outside the folders of the cases was written"; failing="$failing (outside)"; }
+[ -z "$failing" ] || { echo "$engine failed on:$failing"; exit 1; }
 echo "passed: every input on $engine"

@@ -9,7 +9,8 @@
 # Exit status 77: l3build is missing.
 set -u
 latexdir=$1 work=$2 name=$3
-command -v l3build >/dev/null 2>&1 || { echo "l3build not found: skipped"; exit 77; }
+. "$(dirname "$0")/lib.sh"
+need l3build
 rm -rf "$work" && mkdir -p "$work" || exit 2
 cd "$latexdir" || exit 2
 # A run that stops before \END leaves an empty log, which an empty .tlg

@@ -25,10 +25,10 @@ fresh_work() {
   rm -rf "$work" && mkdir -p "$work/bin" && ln -s "$morvik" "$work/bin/morvik" || exit 2
 }
 
-# fail MESSAGE...: a check failed. With checks=all the message is printed
-# and failed set to 1, and the script goes on to its other checks; else it
-# stops at once, with "FAIL: " before the message and status 1. Either way
-# the work folder stays as the failure left it.
+# fail MESSAGE...: a check failed; the work folder stays as the failure
+# left it.  With checks=all (the scripts that go on to their other checks
+# and end with finish) the message is printed and failed set to 1; else
+# the script stops at once, with "FAIL: " before the message and status 1.
 fail() {
   if [ "${checks:-}" = all ]; then
     echo "$*"
@@ -37,6 +37,89 @@ fail() {
     echo "FAIL: $*"
     exit 1
   fi
+}
+
+# finish WHAT [DONE]: the end of a script with checks=all.  After a failed
+# check "FAILED: WHAT (kept in FOLDER)", FOLDER the one it worked in, and
+# status 1; else "WHAT: DONE", or "passed: WHAT" without DONE.
+finish() {
+  if [ "${failed:-0}" != 0 ]; then echo "FAILED: $1 (kept in $PWD)"; exit 1; fi
+  if [ $# -gt 1 ]; then echo "$1: $2"; else echo "passed: $1"; fi
+}
+
+# latex_errors LOG: each error of LOG, its line "!" and up to five after it
+# (to a blank line); nothing when there is none.  What a run of
+# compile_tex fails on unless it is told otherwise (-errors).
+latex_errors() { LC_ALL=C awk '/^!/ { n = 6 } n > 0 { print; n--; if ($0 == "") n = 0 }' "$1"; }
+
+# compile_tex [OPTION...] NAME: NAME.tex set by $engine with the package in
+# $latexdir, again while the log asks for a rerun; the terminal output in
+# NAME.stdout, the number of runs in runs, the status of the last in
+# status (its other variables begin with tex_).  A run fails on a status
+# other than 0 or on what latex_errors prints: fail reports it, after
+# LaTeX's own lines, and compile_tex returns 1.
+#   -runs MIN[-MAX]  at least MIN runs, at most MAX (just MIN: exactly MIN;
+#                    default 1-5)
+#   -rerun ERE       what in the log asks for a rerun ('Rerun to get')
+#   -settle          still asking for a rerun after MAX runs is a failure
+#   -pdf             a run must leave a PDF that is not empty
+#   -wide            max_print_line=10000: a message on one line of the log
+#   -timeout S       a run that takes more than S seconds fails
+#   -path DIR        DIR first on the PATH of the engine
+#   -errors FUNC     FUNC LOG prints what fails the run in place of
+#                    latex_errors; its status 1 lets the engine's status be
+#                    other than 0.  -errors none: the runs are not checked,
+#                    and the first with a status other than 0 is the last
+#   -ANYTHING        else, an option of the engine: -shell-escape,
+#                    -halt-on-error, -output-directory=DIR (the log there)
+compile_tex() {
+  tex_min=1 tex_max=5 tex_rerun='Rerun to get' tex_settle='' tex_pdf='' tex_wide='' tex_limit=''
+  tex_path=$PATH tex_errors=latex_errors tex_options='' tex_outdir=.
+  while [ $# -gt 1 ]; do
+    case $1 in
+      -runs) tex_min=${2%-*} tex_max=${2#*-}; shift ;;
+      -rerun) tex_rerun=$2; shift ;;
+      -settle) tex_settle=yes ;;
+      -pdf) tex_pdf=yes ;;
+      -wide) tex_wide='env max_print_line=10000' ;;
+      -timeout) tex_limit="timeout $2"; shift ;;
+      -path) tex_path=$2:$PATH; shift ;;
+      -errors) tex_errors=$2; shift ;;
+      -output-directory=*) tex_options="$tex_options $1" tex_outdir=${1#*=} ;;
+      -*) tex_options="$tex_options $1" ;;
+      *) echo "compile_tex: unknown argument $1" >&2; exit 2 ;;
+    esac
+    shift
+  done
+  tex_log=$tex_outdir/$1.log runs=0
+  while :; do
+    runs=$((runs + 1))
+    # the words of env, timeout and the options, split on purpose
+    # shellcheck disable=SC2086,SC2154
+    PATH=$tex_path TEXINPUTS="$latexdir:" $tex_wide $tex_limit \
+      $engine -interaction=nonstopmode $tex_options "$1.tex" </dev/null >"$1.stdout" 2>&1
+    status=$?
+    if [ -n "$tex_limit" ] && [ $status -eq 124 ]; then
+      fail "$engine took more than ${tex_limit#timeout } s on $PWD/$1.tex (run $runs)"; return 1
+    fi
+    if [ "$tex_errors" = none ]; then
+      [ $status -eq 0 ] || return 0
+    else
+      tex_found=$($tex_errors "$tex_log" 2>/dev/null); tex_allowed=$?
+      if [ -n "$tex_found" ] || { [ $status -ne 0 ] && [ $tex_allowed -ne 1 ]; } ||
+         { [ -n "$tex_pdf" ] && [ ! -s "$tex_outdir/$1.pdf" ]; }; then
+        { printf '%s\n' "$tex_found" | grep -a . || tail -2 "$1.stdout"; } | head -20 | sed 's/^/    /'
+        fail "$engine failed on $PWD/$1.tex (run $runs, status $status)"; return 1
+      fi
+    fi
+    if [ $runs -ge "$tex_min" ] && ! LC_ALL=C grep -aqE -- "$tex_rerun" "$tex_log" 2>/dev/null; then
+      return 0
+    fi
+    if [ $runs -ge "$tex_max" ]; then
+      [ -z "$tex_settle" ] || { fail "$1.tex still asks for a rerun after $runs runs"; return 1; }
+      return 0
+    fi
+  done
 }
 
 # cases_of SCRIPT: the case names of the table `case $case in` ... `esac`

@@ -17,24 +17,16 @@ set -u
 engine=$1 morvik=$2 latexdir=$3 work=$4 example=$5
 . "$(dirname "$0")/lib.sh"
 morvik=$(absolute "$morvik") latexdir=$(absolute "$latexdir") example=$(absolute "$example")
-for tool in $engine pdftotext pdftoppm od; do
-  command -v $tool >/dev/null 2>&1 || { echo "$tool not found: skipped"; exit 77; }
-done
+need $engine pdftotext pdftoppm od
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 2
 failed=0
 checks=all  # fail (lib.sh) goes on after a failed check
 
 "$morvik" -n <"$example" >example-n.tex || { echo "morvik failed"; exit 1; }
 
-# compile NAME: until no rerun is asked for
+# compile NAME: until no rerun of any kind is asked for, at most three times
 compile() {
-  for run in 1 2 3; do
-    TEXINPUTS="$latexdir:" $engine -interaction=nonstopmode -halt-on-error $1.tex </dev/null >$1.stdout 2>&1
-    if [ $? -ne 0 ] || grep -q '^!' $1.log; then
-      echo "$engine failed on $1.tex"; grep -A6 '^!' $1.log | head -20; exit 1
-    fi
-    grep -q 'Rerun' $1.log || break
-  done
+  compile_tex -runs 1-3 -rerun Rerun -halt-on-error -pdf $1 || finish "listing options on $engine"
 }
 # numbers PAGE: the numbers at the ends of the lines of a page, in order
 numbers() {
@@ -149,5 +141,4 @@ pdftotext -bbox margins.pdf - | sed -n 's/.*xMin="\([^"]*\)".*xMax="\([^"]*\)".*
         printf "the listing spans %.1f..%.1f, wanted %.1f.. and ..%.1f\n", min, max, l0 + 29.9, r0 - 49.8; exit 1 } }' ||
   failed=1
 
-[ $failed -eq 0 ] || { echo "FAILED: listing options on $engine (pages: $work)"; exit 1; }
-echo "listing options on $engine: numbers, ranges, highlights, frames and margins as asked"
+finish "listing options on $engine" "numbers, ranges, highlights, frames and margins as asked"

@@ -1,8 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Checks \lotosinput, which converts LOTOS text while the document compiles
-# and keeps the copies in _morvik-doc/, each with a record of its source's
-# MD5, its options and morvik's version.
+# and keeps the copies in _morvik-doc/, each with its record (the format:
+# the comment on the shell code in latex/morvik-convert.code.tex).
 #
 #   lotosinput.sh SCENARIO ENGINE MORVIK LATEXDIR WORKDIR LOT
 #   lotosinput.sh --cases   prints SCENARIO.ENGINE for each test, for CMake
@@ -43,7 +43,7 @@ scenario=$1 engine=$2 morvik=$3 latexdir=$4 work=$5 lot=$6
 # the script changes directory: make the paths absolute
 morvik=$(absolute "$morvik") latexdir=$(absolute "$latexdir") lot=$(absolute "$lot")
 
-command -v "$engine" >/dev/null 2>&1 || { echo "$engine not found: skipped"; exit 77; }
+need "$engine"
 
 
 rm -rf "$work" && mkdir -p "$work/paper" "$work/outside" || exit 2

@@ -7,7 +7,8 @@
 
 set -u
 page=$1
-command -v groff >/dev/null 2>&1 || { echo "groff not found: skipped"; exit 77; }
+. "$(dirname "$0")/lib.sh"
+need groff
 
 messages=$(groff -man -Tutf8 -ww -z "$page" 2>&1 >/dev/null)
 status=$?

@@ -11,7 +11,8 @@
 
 set -u
 pdf=$1
-command -v pdftotext >/dev/null 2>&1 || { echo "pdftotext not found: skipped"; exit 77; }
+. "$(dirname "$0")/lib.sh"
+need pdftotext
 [ -s "$pdf" ] || { echo "no manual at $pdf (the build needs pdflatex): skipped"; exit 77; }
 text=$(pdftotext -enc UTF-8 -layout "$pdf" -) || exit 1
 

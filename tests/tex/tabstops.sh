@@ -15,11 +15,9 @@
 
 set -u
 morvik=$1 latexdir=$2 work=$3 input=$4 numbered=${5:-}
-case $latexdir in /*) ;; *) latexdir=$PWD/$latexdir ;; esac
-
-for tool in pdflatex pdftotext; do
-  command -v $tool >/dev/null 2>&1 || { echo "$tool not found: skipped"; exit 77; }
-done
+. "$(dirname "$0")/lib.sh"
+latexdir=$(absolute "$latexdir") engine=pdflatex
+need pdflatex pdftotext
 
 rm -rf "$work" && mkdir -p "$work" || exit 2
 "$morvik" $numbered <"$input" >"$work/fragment.tex" || { echo "morvik failed"; exit 1; }
@@ -39,12 +37,7 @@ after
 EOF
 
 cd "$work" || exit 2
-TEXINPUTS="$latexdir:" pdflatex -interaction=nonstopmode -halt-on-error doc.tex \
-  </dev/null >pdflatex.out 2>&1
-if [ $? -ne 0 ] || grep -q '^!' doc.log; then
-  echo "pdflatex failed, see $work/doc.log"; grep -A8 '^!' doc.log | head -40
-  exit 1
-fi
+compile_tex -runs 1 -halt-on-error -pdf doc || exit 1
 pdftotext -bbox doc.pdf words.html || exit 1
 
 # One record per word: top, bottom, left and right end in PDF points, text.

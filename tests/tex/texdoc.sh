@@ -14,10 +14,9 @@
 
 set -u
 cmake=$1 build=$2 work=$3
-case $work in /*) ;; *) work=$PWD/$work ;; esac
-for tool in texdoc kpsewhich; do
-  command -v $tool >/dev/null 2>&1 || { echo "$tool not found: skipped"; exit 77; }
-done
+. "$(dirname "$0")/lib.sh"
+work=$(absolute "$work")
+need texdoc kpsewhich
 [ -f "$build/latex/morvik-doc.pdf" ] || { echo "the manual was not built: skipped"; exit 77; }
 
 rm -rf "$work" && mkdir -p "$work" || exit 2

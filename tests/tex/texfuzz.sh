@@ -74,6 +74,7 @@
 
 set -u
 . "$(dirname "$0")/lib.sh"
+checks=all  # fail (lib.sh) goes on: each problem goes to the report of its folder
 morvik=$(absolute "$1") latexdir=$(absolute "$2") work=$(absolute "$3")
 count=${4:-200} seed=${5:-1}
 per_document=20
@@ -323,31 +324,12 @@ check() {
   (
     cd "$1" || exit 2
     kind=${2:-file}
-    if [ $kind = typed ]; then halt=; else halt=-halt-on-error; fi
-    runs=0
-    while :; do
-      runs=$((runs + 1))
-      max_print_line=10000 TEXINPUTS="$latexdir:" timeout $limit $engine -shell-escape \
-        -interaction=nonstopmode $halt doc.tex </dev/null >doc.out 2>&1
-      status=$?
-      [ $status -ne 124 ] || { echo "$engine took more than $limit s"; break; }
-      if [ $kind = file ]; then
-        if [ $status -ne 0 ] || grep -aq '^!' doc.log; then
-          echo "$engine failed (status $status):"
-          { awk '/^!/ { p = 1 } p && /^$/ { exit } p' doc.log | grep -a . || tail -2 doc.out; } | head -8
-          break
-        fi
-      else
-        errors=$(unrefused doc.log); refused=$?
-        if [ -n "$errors" ] || { [ $status -ne 0 ] && [ $refused -eq 0 ]; }; then
-          echo "$engine failed (status $status):"
-          { printf '%s\n' "$errors" | grep -a . || tail -2 doc.out; } | head -8
-          break
-        fi
-      fi
-      grep -aq 'Rerun to get' doc.log || break
-      [ $runs -lt 3 ] || break
-    done
+    # until no rerun is asked for, at most three times
+    if [ $kind = typed ]; then
+      compile_tex -runs 1-3 -wide -timeout $limit -shell-escape -errors unrefused doc
+    else
+      compile_tex -runs 1-3 -wide -timeout $limit -shell-escape -halt-on-error doc
+    fi
     # the commands the log shows, of \write18 and \input|
     grep -ao 'runsystem([^)]*\|(|[^)]*' doc.log | grep -a PWNED | sed 's/^/ran: /'
     find . -name 'PWNED*' -printf 'a command ran: it made %p\n'
@@ -451,17 +433,11 @@ outdir_folder() (
 outdir_compile() {
   if [ $1 = latexmk ]; then
     max_print_line=10000 TEXINPUTS="$latexdir:" timeout $((3 * limit)) latexmk -norc $flag \
-      -shell-escape -interaction=nonstopmode -outdir=out doc.tex </dev/null >doc.out 2>&1
+      -shell-escape -interaction=nonstopmode -outdir=out doc.tex </dev/null >doc.stdout 2>&1
     status=$?
   else
-    runs=0
-    while :; do
-      runs=$((runs + 1))
-      max_print_line=10000 TEXINPUTS="$latexdir:" timeout $limit $engine -shell-escape \
-        -interaction=nonstopmode -output-directory=out doc.tex </dev/null >doc.out 2>&1
-      status=$?
-      [ $status -eq 0 ] && grep -aq 'Rerun to get' out/doc.log && [ $runs -lt 3 ] || break
-    done
+    # the errors are what outdir_case checks: a run that fails is the last
+    compile_tex -runs 1-3 -errors none -wide -timeout $limit -shell-escape -output-directory=out doc
   fi
 }
 
@@ -492,7 +468,7 @@ outdir_case() {
     outdir_compile $tool
     [ $status -ne 124 ] || echo "compilation: it took too long"
     log=out/doc.log
-    [ -f $log ] || { echo "compilation: no log out/doc.log:"; tail -3 doc.out; }
+    [ -f $log ] || { echo "compilation: no log out/doc.log:"; tail -3 doc.stdout; }
     # the first error, with the lines of the package's message after it
     error=$(LC_ALL=C awk '/^!/ { e = $0; while ((getline l) > 0 && l ~ /^\(morvik\)/) {
         sub(/^\(morvik\) */, "", l); e = e " " l }; print e; exit }' $log 2>/dev/null)

@@ -77,9 +77,7 @@ example=$(absolute "$example")
 skip() { echo "$*: skipped"; exit 77; }
 bad() { echo "typeset.sh: $*" >&2; exit 2; }
 [ -f "$pages/$doc.tex" ] && [ -f "$pages/$doc.expect" ] || bad "unknown document $doc"
-for tool in $engine pdftotext kpsewhich; do
-  command -v $tool >/dev/null 2>&1 || skip "$tool not found"
-done
+need $engine pdftotext kpsewhich
 
 # The expectations without comments and blank lines.
 expectations=$(sed -e 's/^[[:space:]]*//' -e '/^#/d' -e '/^$/d' "$pages/$doc.expect")
@@ -169,26 +167,10 @@ cp "$pages/$doc.tex" doc.tex && cp "$pages/regions.tex" regions.tex || exit 2
   done
 } >required.txt
 
-# latex NAME: one run of the engine on NAME.tex
-latex() {
-  max_print_line=10000 TEXINPUTS="$latexdir:" $engine -interaction=nonstopmode -halt-on-error "$1.tex" \
-    </dev/null >"$1.stdout" 2>&1
-}
-# compile NAME: typesets NAME.tex until no rerun is asked for
+# compile NAME: typesets NAME.tex until no rerun is asked for, at most five
+# times
 compile() {
-  runs=0
-  while :; do
-    runs=$((runs + 1))
-    latex "$1"
-    status=$?
-    if [ $status -ne 0 ] || grep -q '^!' "$1.log" || [ ! -s "$1.pdf" ]; then
-      echo "$engine failed on $work/$1.tex (status $status):"
-      grep -A8 '^!' "$1.log" | head -40
-      exit 1
-    fi
-    grep -q 'Rerun to get' "$1.log" || break
-    [ $runs -lt 5 ] || { echo "$1.tex still asks for a rerun after $runs runs"; exit 1; }
-  done
+  compile_tex -runs 1-5 -settle -wide -halt-on-error -pdf "$1" || finish "$doc on $engine"
   echo "$engine: $1.tex in $runs runs"
 }
 
@@ -351,8 +333,11 @@ for name in $(expect check | awk '{ print $1 }'); do
 done
 
 failed=0
+checks=all  # fail (lib.sh) goes on after a failed check
 if has fails; then
-  latex doc && { echo "$doc.tex compiled, but must fail"; exit 1; }
+  # once, its status the check
+  compile_tex -runs 1 -errors none -wide -halt-on-error doc
+  [ "$status" -ne 0 ] || { echo "$doc.tex compiled, but must fail"; exit 1; }
 else
   compile doc
   has unchecked-pages || check doc
@@ -365,5 +350,4 @@ while read -r key rest <&3; do
 done 3<<EOF
 $expectations
 EOF
-[ $failed -eq 0 ] || { echo "FAILED: $doc on $engine"; exit 1; }
-echo "passed: $doc on $engine"
+finish "$doc on $engine"
