@@ -79,6 +79,27 @@ struct LinksWatcher {
   void finish(Conversion& run) { finish_definitions(definitions, run.layout.in_comment != 0); }
 };
 
+// The marks of --columns and --comments around the tokens that another
+// watcher hands to the writer. They are written in the token loop: the
+// shortcut would write the text they go between.
+template <class Inner>
+struct MarkingWatcher {
+  Inner inner;
+  Marks marks;
+
+  void convert_ahead(Conversion&) {}
+  void handle(Conversion& run, const Token& token) {
+    mark_before(marks, run.layout, run.out, token);
+    inner.handle(run, token);
+    mark_after(marks, run.layout, run.out, token);
+  }
+  bool waiting() const { return inner.waiting(); }
+  void finish(Conversion& run) {
+    inner.finish(run);
+    finish_marks(marks, run.out);
+  }
+};
+
 template <class Watcher>
 int run_loop(Conversion& run, Watcher watcher, Matching matching) {
   Token token;
@@ -99,9 +120,21 @@ int run_loop(Conversion& run, Watcher watcher, Matching matching) {
   }
 }
 
+int run_marked(Conversion& run, Watch watch, Definitions* definitions, MarkOptions options) {
+  const Marks marks{options};
+  constexpr Matching kTokens = Matching::TokenByToken;
+  switch (watch) {
+    case Watch::Nothing: return run_loop(run, MarkingWatcher<NoWatcher>{{}, marks}, kTokens);
+    case Watch::Definitions: return run_loop(run, MarkingWatcher<DefinitionsWatcher>{{*definitions}, marks}, kTokens);
+    case Watch::Links: return run_loop(run, MarkingWatcher<LinksWatcher>{{*definitions}, marks}, kTokens);
+  }
+  return 0;  // not reached
+}
+
 }  // namespace
 
-int run_converter(Conversion& run, Watch watch, Definitions* definitions, Matching matching) {
+int run_converter(Conversion& run, Watch watch, Definitions* definitions, Matching matching, MarkOptions marks) {
+  if (marks.any()) return run_marked(run, watch, definitions, marks);
   switch (watch) {
     case Watch::Nothing: return run_loop(run, NoWatcher{}, matching);
     case Watch::Definitions: return run_loop(run, DefinitionsWatcher{*definitions}, matching);

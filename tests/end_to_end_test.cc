@@ -61,7 +61,7 @@ std::string words(const std::string& run) {
 const std::string kLine = "a-b\n";
 const std::string kConverted = "a$-$b\\\\\n";
 
-const std::string kUsage = "usage: morvik [-n] [--definitions=FILE] [--links] <input.lot >output.tex\n";
+const std::string kUsage = "usage: morvik [-n] [--definitions=FILE] [--links] [--columns] [--comments] <input.lot >output.tex\n";
 
 TEST(CommandLine, Option) {
   check({
@@ -91,7 +91,7 @@ TEST(CommandLine, MistakesAndQuestions) {
       {"a file name", {"spec.lot"}, "",
        "morvik: unknown option spec.lot: morvik reads the LOTOS text on standard input: morvik <spec.lot\n" + kUsage, 2},
       {"-n twice", {"-n", "-n"}, "", "morvik: option given twice: -n\n" + kUsage, 2},
-      {"four", {"a", "b", "c", "d"}, "", "morvik: too many arguments\n" + kUsage, 2},
+      {"six", {"a", "b", "c", "d", "e", "f"}, "", "morvik: too many arguments\n" + kUsage, 2},
       {"version", {"--version"}, "morvik " MORVIK_VERSION "\n", "", 0},
       {"help and more", {"--help", "-n"}, "", "morvik: too many arguments\n" + kUsage, 2},
   };
@@ -356,7 +356,7 @@ TEST(CommandLine, DefinitionsMistakes) {
       {"another option after it", {option, "-x"}, "morvik: unknown option -x\n" + kUsage},
       {"a longer option name", {"--definitionsfile=" + file}, "morvik: unknown option --definitionsfile=" + file + "\n" + kUsage},
       {"a value for -n", {"-n=1"}, "morvik: unknown option -n=1\n" + kUsage},
-      {"four", {"-n", option, "--links", "-n"}, "morvik: too many arguments\n" + kUsage},
+      {"six", {"-n", option, "--links", "--columns", "--comments", "-n"}, "morvik: too many arguments\n" + kUsage},
       {"--links twice", {"--links", "-n", "--links"}, "morvik: option given twice: --links\n" + kUsage},
       {"a value for --links", {"--links=yes"}, "morvik: unknown option --links=yes\n" + kUsage},
       {"with --help", {option, "--help"}, "morvik: too many arguments\n" + kUsage},
