@@ -32,8 +32,9 @@ enum class Matching : std::uint8_t { Shortcut, TokenByToken };
 /// write past: for the marks, the shortcut stops before each name that a
 /// "[" may follow, and the token loop takes the tokens from there to the
 /// "[".
-/// `marks` asks for the marks of --columns and --comments (writer/marks.h),
-/// which are written in the token loop, whatever `matching` says.
+/// `marks` asks for the marks of --columns and --comments (writer/marks.h):
+/// the shortcut stops before each place that may need one, and the token
+/// loop takes the tokens from there until none waits.
 int run_converter(Conversion& run, Watch watch = Watch::Nothing, Definitions* definitions = nullptr,
                   Matching matching = Matching::Shortcut, MarkOptions marks = {});
 

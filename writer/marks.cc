@@ -65,4 +65,39 @@ void mark_after(Marks& marks, const LayoutState& layout, Output& out, const Toke
 
 void finish_marks(Marks& marks, Output& out) { end_comment_text(marks, out); }
 
+std::size_t before_next_mark(const ScanWindow& window, const Marks& marks, const LayoutState& layout) {
+  // The bytes after the window's end are end markers, so s[p + 1] may be
+  // read at its last byte.
+  const auto* s = reinterpret_cast<const unsigned char*>(window.text);
+  const bool columns = marks.options.columns, comments = marks.options.comments;
+  const bool line_end = comments && layout.in_comment != 0;
+  // Only blanks since the line began, which are its indentation: the rule
+  // of align_output, nothing written on the line yet.
+  bool leading = layout.output_column == 0;
+  std::size_t blanks = window.position;  // where the blanks at p begin
+  for (std::size_t p = window.position; p < window.end; ++p) {
+    switch (s[p]) {
+      case '\n':
+        if (line_end) return p;
+        leading = true;
+        break;
+      case ' ':
+      case '\t':
+        if (p == window.position || (s[p - 1] != ' ' && s[p - 1] != '\t')) blanks = p;
+        if (columns && !leading && (s[p] == '\t' || s[p + 1] == ' ')) return blanks;
+        break;
+      case '(':
+        if (comments && s[p + 1] == '*') return p;
+        leading = false;
+        break;
+      case '*':
+        if (comments && s[p + 1] == ')') return p;
+        leading = false;
+        break;
+      default: leading = false;
+    }
+  }
+  return window.end;
+}
+
 }  // namespace morvik

@@ -34,6 +34,8 @@
 // each delimiter turns comment text on or off.
 #pragma once
 
+#include <cstddef>
+
 #include "scanner/token_rules.h"
 #include "writer/layout.h"
 #include "writer/output.h"
@@ -64,5 +66,21 @@ void mark_after(Marks& marks, const LayoutState& layout, Output& out, const Toke
 
 /// At the end of the input: the end mark of a line left inside a comment.
 void finish_marks(Marks& marks, Output& out);
+
+/// Whether the next token must go through mark_before too, whatever the
+/// text after it: the text after a gap, or the first text of a comment's
+/// line, is still to come.
+inline bool marks_waiting(const Marks& marks, const LayoutState& layout) {
+  return (marks.options.columns && layout.after_gap) ||
+         (marks.options.comments && layout.in_comment != 0 && !marks.comment_open);
+}
+
+/// Where in the scan window the shortcut through plain text must stop for
+/// the marks, when they are not waiting: before the first blank of a gap
+/// after text on its line (--columns), before "(*" or "*)", and inside a
+/// comment before the line feed, which needs the end mark (--comments).
+/// At or before the token that needs a mark, never after it; the window's
+/// end when there is none.
+std::size_t before_next_mark(const ScanWindow& window, const Marks& marks, const LayoutState& layout);
 
 }  // namespace morvik
