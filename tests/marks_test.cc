@@ -77,6 +77,8 @@ TEST(Marks, Cases) {
        "{\\bf process} R [a]\\morvikcolumn{23}: {\\bf exit} {\\bec}\\\\\n"},
       {"tabs, and the indentation as it was", kColumns, "\t  a\tb\t\tc\n",
        "\\hspace{5.0em}a\\morvikcolumn{16}b\\morvikcolumn{32}c\\\\\n"},
+      // A single space is a separator, text of its own: no longer indentation.
+      {"a space after a tab in the indentation", kColumns, "  \t \t\tx\n", "\\hspace{4.0em} \\morvikcolumn{24}x\\\\\n"},
       // After "x\>", "y" stands at 9 by the tab stops, past column 6.
       {"a gap the text before has run past", kColumns, "x  y  z\n", "x\\morvikcolumn{3}y z\\\\\n"},
       {"a comment across lines, one of them empty", kComments, "a (* one\n\n   two\n*) b\n",

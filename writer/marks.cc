@@ -82,10 +82,15 @@ std::size_t before_next_mark(const ScanWindow& window, const Marks& marks, const
         leading = true;
         break;
       case ' ':
-      case '\t':
-        if (p == window.position || (s[p - 1] != ' ' && s[p - 1] != '\t')) blanks = p;
+      case '\t': {
+        const bool first = p == window.position;
+        const bool line_start = first ? window.at_line_start : s[p - 1] == '\n';
+        if (first || (s[p - 1] != ' ' && s[p - 1] != '\t')) blanks = p;
         if (columns && !leading && (s[p] == '\t' || s[p + 1] == ' ')) return blanks;
+        // A single space is text, a separator, but at the start of a line.
+        if (s[p] == ' ' && s[p + 1] != ' ' && !line_start && (first || s[p - 1] != ' ')) leading = false;
         break;
+      }
       case '(':
         if (comments && s[p + 1] == '*') return p;
         leading = false;
