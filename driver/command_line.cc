@@ -20,7 +20,7 @@
 namespace morvik {
 namespace {
 
-constexpr std::string_view kUsage = "usage: morvik [-n] [--definitions=FILE] [--links] <input.lot >output.tex\n";
+constexpr std::string_view kUsage = "usage: morvik [-n] [--definitions=FILE] [--links] [--columns] [--comments] <input.lot >output.tex\n";
 
 constexpr std::string_view kHelp =
     "Reads LOTOS (ISO 8807) specification text on standard input and writes\n"
@@ -34,6 +34,10 @@ constexpr std::string_view kHelp =
     "  --links    mark each name that \"[\" follows on its line, a process\n"
     "             instantiation, with the definitions around it, so that\n"
     "             morvik.sty can link it to the process it calls\n"
+    "  --columns  after a gap inside a line, write the source column of the\n"
+    "             text that follows, \\morvikcolumn{N}, instead of tab stops\n"
+    "  --comments mark where the text of comments begins and ends on each\n"
+    "             line, \\morvikcommentbegin{} and \\morvikcommentend{}\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
     "\n"
@@ -71,6 +75,7 @@ CommandLine unknown_option(std::string_view argument) {
 struct Request {
   bool numbered = false;
   bool links = false;
+  MarkOptions marks;
   const char* definitions = nullptr;  // FILE of --definitions=FILE
 };
 
@@ -85,7 +90,7 @@ struct Option {
   CommandLine (*act)(Conversion& run, Request& request, const char* value);
 };
 
-constexpr std::array<Option, 5> kOptions = {{
+constexpr std::array<Option, 7> kOptions = {{
     {"-n", false, false, [](Conversion&, Request& request, const char*) {
        request.numbered = true;
        return CommandLine{};
@@ -97,6 +102,14 @@ constexpr std::array<Option, 5> kOptions = {{
      }},
     {"--links", false, false, [](Conversion&, Request& request, const char*) {
        request.links = true;
+       return CommandLine{};
+     }},
+    {"--columns", false, false, [](Conversion&, Request& request, const char*) {
+       request.marks.columns = true;
+       return CommandLine{};
+     }},
+    {"--comments", false, false, [](Conversion&, Request& request, const char*) {
+       request.marks.comments = true;
        return CommandLine{};
      }},
     {"--help", false, true, [](Conversion& run, Request&, const char*) { return answer(run.out, {kUsage, kHelp}); }},
@@ -171,6 +184,7 @@ CommandLine handle_command_line(int argc, const char* const* argv, Conversion& r
   if (request.numbered) run.layout.line_number = 1;
   CommandLine outcome = request.definitions != nullptr ? open_definitions_file(request.definitions) : CommandLine{};
   outcome.links = request.links;
+  outcome.marks = request.marks;
   return outcome;
 }
 

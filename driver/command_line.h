@@ -4,6 +4,7 @@
 #pragma once
 
 #include "driver/conversion.h"
+#include "writer/marks.h"
 
 namespace morvik {
 
@@ -14,18 +15,21 @@ inline constexpr const char* kProgramName = "morvik";
 /// input is read, with `exit_status` (after --help, --version or a mistake).
 /// `definitions_file` is the file descriptor, opened for writing, of the
 /// file that --definitions=FILE names, or -1; `links` asks for the marks of
-/// --links.
+/// --links, `marks` for those of --columns and --comments.
 struct CommandLine {
   bool convert = true;
   int exit_status = 0;
   int definitions_file = -1;
   bool links = false;
+  MarkOptions marks{};
 };
 
 /// Reads the arguments after the program name: none, or any of "-n", which
 /// turns numbering on, "--definitions=FILE", which asks for the file of
-/// definitions, and "--links", which asks for the marks on process
-/// instantiations, each at most once and in any order, lead to the
+/// definitions, "--links", which asks for the marks on process
+/// instantiations, "--columns", which asks for the source columns of the
+/// text after gaps, and "--comments", which asks for the marks of comment
+/// text, each at most once and in any order, lead to the
 /// conversion; "--help" and "--version", each alone, are answered on
 /// standard output; anything else is a mistake, reported with the usage on
 /// standard error. FILE is opened (created, or emptied) only when the whole

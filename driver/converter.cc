@@ -79,6 +79,42 @@ struct LinksWatcher {
   void finish(Conversion& run) { finish_definitions(definitions, run.layout.in_comment != 0); }
 };
 
+// The marks of --columns and --comments around the tokens that another
+// watcher hands to the writer. They are written in the token loop, which
+// takes the tokens from a place that may need one until none waits; the
+// other watcher's shortcut stops there, the rest of the buffered text
+// hidden from it.
+template <class Inner>
+struct MarkingWatcher {
+  Inner inner;
+  Marks marks;
+  bool waits = false;
+
+  void convert_ahead(Conversion& run) {
+    const ScanWindow window = scan_window();
+    const std::size_t stop = before_next_mark(window, marks, run.layout);
+    if (stop <= window.position) return;
+    if (stop == window.end) {
+      inner.convert_ahead(run);
+      return;
+    }
+    const HiddenText hidden = hide_text_from(stop);
+    inner.convert_ahead(run);
+    show_text(hidden);
+  }
+  void handle(Conversion& run, const Token& token) {
+    mark_before(marks, run.layout, run.out, token);
+    inner.handle(run, token);
+    mark_after(marks, run.layout, run.out, token);
+    waits = marks_waiting(marks, run.layout);
+  }
+  bool waiting() const { return waits || inner.waiting(); }
+  void finish(Conversion& run) {
+    inner.finish(run);
+    finish_marks(marks, run.out);
+  }
+};
+
 template <class Watcher>
 int run_loop(Conversion& run, Watcher watcher, Matching matching) {
   Token token;
@@ -99,9 +135,20 @@ int run_loop(Conversion& run, Watcher watcher, Matching matching) {
   }
 }
 
+int run_marked(Conversion& run, Watch watch, Definitions* definitions, Matching matching, MarkOptions options) {
+  const Marks marks{options};
+  switch (watch) {
+    case Watch::Nothing: return run_loop(run, MarkingWatcher<NoWatcher>{{}, marks}, matching);
+    case Watch::Definitions: return run_loop(run, MarkingWatcher<DefinitionsWatcher>{{*definitions}, marks}, matching);
+    case Watch::Links: return run_loop(run, MarkingWatcher<LinksWatcher>{{*definitions}, marks}, matching);
+  }
+  return 0;  // not reached
+}
+
 }  // namespace
 
-int run_converter(Conversion& run, Watch watch, Definitions* definitions, Matching matching) {
+int run_converter(Conversion& run, Watch watch, Definitions* definitions, Matching matching, MarkOptions marks) {
+  if (marks.any()) return run_marked(run, watch, definitions, matching, marks);
   switch (watch) {
     case Watch::Nothing: return run_loop(run, NoWatcher{}, matching);
     case Watch::Definitions: return run_loop(run, DefinitionsWatcher{*definitions}, matching);

@@ -8,6 +8,7 @@
 #include "driver/conversion.h"
 #include "scanner/input_buffer.h"
 #include "writer/definitions.h"
+#include "writer/marks.h"
 #include "writer/output.h"
 
 namespace morvik {
@@ -31,8 +32,11 @@ enum class Matching : std::uint8_t { Shortcut, TokenByToken };
 /// write past: for the marks, the shortcut stops before each name that a
 /// "[" may follow, and the token loop takes the tokens from there to the
 /// "[".
+/// `marks` asks for the marks of --columns and --comments (writer/marks.h):
+/// the shortcut stops before each place that may need one, and the token
+/// loop takes the tokens from there until none waits.
 int run_converter(Conversion& run, Watch watch = Watch::Nothing, Definitions* definitions = nullptr,
-                  Matching matching = Matching::Shortcut);
+                  Matching matching = Matching::Shortcut, MarkOptions marks = {});
 
 /// Starts a run afresh on another input and output, numbered or not (tests
 /// and fuzzing); the fatal handler stays as it is.

@@ -33,7 +33,10 @@ int main(int argc, char** argv) {
   const morvik::CommandLine command_line = morvik::handle_command_line(argc, argv, conversion);
   int status = command_line.exit_status;
   const bool tracked = command_line.definitions_file >= 0 || command_line.links;
-  if (command_line.convert && !tracked) status = morvik::run_converter(conversion);
+  const morvik::MarkOptions marks = command_line.marks;
+  if (command_line.convert && !tracked) {
+    status = morvik::run_converter(conversion, morvik::Watch::Nothing, nullptr, morvik::Matching::Shortcut, marks);
+  }
   if (command_line.convert && tracked) {
     // The marks need the tracker's scopes even when no file is asked for.
     definitions_file = command_line.definitions_file;
@@ -41,7 +44,7 @@ int main(int argc, char** argv) {
                                                ? morvik::OutputSink{morvik::write_to_descriptor, &definitions_file, false}
                                                : morvik::OutputSink{discard, nullptr, false});
     const morvik::Watch watch = command_line.links ? morvik::Watch::Links : morvik::Watch::Definitions;
-    status = morvik::run_converter(conversion, watch, &definitions);
+    status = morvik::run_converter(conversion, watch, &definitions, morvik::Matching::Shortcut, marks);
     if (definitions_file >= 0) morvik::close_definitions_file(definitions_file);
   }
   morvik::flush(conversion.out);

@@ -29,7 +29,12 @@
 //    token loop, and every line of the report is one of the package's
 //    macro calls, its arguments in braces holding only names and numbers;
 //  - the marks on process instantiations (--links) are well formed and
-//    come off to leave the output without them, breaks of long text aside.
+//    come off to leave the output without them, breaks of long text aside;
+//  - so do the marks of --columns and --comments, alone, together and
+//    beside --links, with the comment marks of each line balanced and each
+//    column mark naming a source column that a model finds after a gap on
+//    its line, the same with the shortcut, in the token loop and with the
+//    reads and modes of the options.
 //
 // The first bytes of a fuzz input say how it is run; the rest is the text.
 //   byte 0  flags: bit 0 numbered lines, bit 1 read a line at a time (a
@@ -63,6 +68,7 @@
 #include "scanner/input_buffer.h"
 #include "scanner/token_rules.h"
 #include "tests/call_marks.h"
+#include "tests/layout_marks.h"
 #include "tests/oracle.h"
 #include "writer/definitions.h"
 #include "writer/layout.h"
@@ -617,6 +623,41 @@ void check_marks(std::string_view text, const Options& o, const Outcome& referen
   require(varied.output == marked.output, "the marks depend on how the input is read");
 }
 
+template <Watch kWatch, bool kColumns, bool kComments, Matching kMatching = Matching::Shortcut>
+int with_layout_marks(Conversion& run) {
+  definitions_sink = Sink{};
+  start_definitions(definitions, {write_to_sink, &definitions_sink, false});
+  return run_converter(run, kWatch, &definitions, kMatching, MarkOptions{kColumns, kComments});
+}
+
+void check_layout_marks(std::string_view text, const Options& o, const Outcome& reference) {
+  const std::vector<std::vector<std::int64_t>> gaps = testing::gap_columns(text);
+  const std::string plain = testing::strip_breaks(reference.output);
+  const auto check = [&](const Outcome& marked, bool columns, const std::string& what) {
+    require(marked.fatal.empty(), what + " ends the run with \"" + marked.fatal + "\"");
+    const std::optional<testing::LayoutMarks> off = testing::take_off_layout_marks(marked.output);
+    require(off.has_value(), what + ": a mark is not well formed, or a line's comment marks not balanced");
+    const std::optional<std::string> no_calls = testing::strip_call_marks(off->plain);
+    require(no_calls.has_value(), what + ": a mark on an instantiation is not well formed");
+    require(testing::strip_breaks(*no_calls) == plain, what + ": taking the marks off does not give the output without them");
+    require(!columns || off->tab_stops == 0, what + ": a tab stop is left");
+    require(off->columns.size() == gaps.size(), what + ": another number of lines");
+    for (std::size_t line = 0; line < gaps.size(); ++line) {
+      require(testing::within(off->columns[line], gaps[line]),
+              what + ": a column mark names no text after a gap on line " + std::to_string(line + 1));
+    }
+  };
+  const Outcome both = convert(text, o, false, with_layout_marks<Watch::Links, true, true>);
+  check(both, true, "--columns --comments --links");
+  check(convert(text, o, false, with_layout_marks<Watch::Nothing, true, false>), true, "--columns");
+  check(convert(text, o, false, with_layout_marks<Watch::Nothing, false, true>), false, "--comments");
+  const Outcome one_by_one = convert(text, o, false, with_layout_marks<Watch::Links, true, true, Matching::TokenByToken>);
+  require(one_by_one.output == both.output, "the marks of --columns and --comments differ with the shortcut and in the token loop");
+  if (o.read_error) return;
+  const Outcome varied = convert(text, o, true, with_layout_marks<Watch::Links, true, true>);
+  require(varied.output == both.output, "the marks of --columns and --comments depend on how the input is read");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -655,6 +696,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       rest.remove_prefix(end + 1);
     }
     check_marks(text, o, reference, report);
+    check_layout_marks(text, o, reference);
   }
 
   // Read in the blocks and modes that the options say.

@@ -61,7 +61,7 @@ std::string words(const std::string& run) {
 const std::string kLine = "a-b\n";
 const std::string kConverted = "a$-$b\\\\\n";
 
-const std::string kUsage = "usage: morvik [-n] [--definitions=FILE] [--links] <input.lot >output.tex\n";
+const std::string kUsage = "usage: morvik [-n] [--definitions=FILE] [--links] [--columns] [--comments] <input.lot >output.tex\n";
 
 TEST(CommandLine, Option) {
   check({
@@ -91,7 +91,7 @@ TEST(CommandLine, MistakesAndQuestions) {
       {"a file name", {"spec.lot"}, "",
        "morvik: unknown option spec.lot: morvik reads the LOTOS text on standard input: morvik <spec.lot\n" + kUsage, 2},
       {"-n twice", {"-n", "-n"}, "", "morvik: option given twice: -n\n" + kUsage, 2},
-      {"four", {"a", "b", "c", "d"}, "", "morvik: too many arguments\n" + kUsage, 2},
+      {"six", {"a", "b", "c", "d", "e", "f"}, "", "morvik: too many arguments\n" + kUsage, 2},
       {"version", {"--version"}, "morvik " MORVIK_VERSION "\n", "", 0},
       {"help and more", {"--help", "-n"}, "", "morvik: too many arguments\n" + kUsage, 2},
   };
@@ -106,7 +106,8 @@ TEST(CommandLine, MistakesAndQuestions) {
   const Outcome help = run({"--help"}, kLine, In::Unwritten);
   EXPECT_EQ(help.out.substr(0, kUsage.size()), kUsage);
   for (const char* says :
-       {"standard input", "LaTeX", "tabbing", "-n", "--definitions=FILE", "--links", "morvik.sty", "man morvik"}) {
+       {"standard input", "LaTeX", "tabbing", "-n", "--definitions=FILE", "--links", "--columns", "--comments",
+        "morvik.sty", "man morvik"}) {
     EXPECT_NE(help.out.find(says), std::string::npos) << says;
   }
   EXPECT_EQ(help.err, "");
@@ -336,6 +337,35 @@ TEST(CommandLine, Links) {
   std::remove(file.c_str());
 }
 
+// --columns and --comments, in any order with the other options: the
+// marks are the same, and the file of definitions is the one without them.
+TEST(CommandLine, ColumnsAndComments) {
+  const std::string file = temp_path("definitions");
+  const std::string spec = "process P [a]  : noexit := (* one\n\n two *)  P [a] endproc\n";
+  const std::string marked =
+      "{\\bf process} P [a]\\morvikcolumn{15}: {\\bf noexit} {\\bec} \\morvikcommentbegin{}(* one"
+      "\\morvikcommentend{}\\\\\n"
+      "\\\\\n"
+      "\\hspace{0.5em}\\morvikcommentbegin{}two *)\\morvikcommentend{}\\morvikcolumn{9}P [a] {\\bf endproc}\\\\\n";
+  const Outcome report = run({"--definitions=" + file}, spec);
+  const std::string expected_file = read_file(file);
+  EXPECT_EQ(run({"--columns", "--comments"}, spec).out, marked);
+  EXPECT_EQ(run({"--comments", "--columns"}, spec, In::Pipe).out, marked);
+  EXPECT_EQ(run({"--columns"}, "a  b\n").out, "a\\morvikcolumn{3}b\\\\\n");
+  EXPECT_EQ(run({"--comments"}, "a  (* b *)\n").out, "a\\>\\morvikcommentbegin{}(* b *)\\morvikcommentend{}\\\\\n");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--comments", "-n", "--definitions=" + file,
+                                                                        "--links", "--columns"},
+                                               {"--links", "--columns", "--definitions=" + file, "--comments"}}) {
+    std::remove(file.c_str());
+    const Outcome r = run(args, spec);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file(file), expected_file);
+    EXPECT_NE(r.out.find("\\morvikcommentend{}\\morvikcolumn{9}\\morvikcall{P}{P}{P} [a]"), std::string::npos) << r.out;
+  }
+  std::remove(file.c_str());
+}
+
 // Mistakes with the option are reported as the others are, and FILE is not
 // made when the command line is wrong.
 TEST(CommandLine, DefinitionsMistakes) {
@@ -356,9 +386,14 @@ TEST(CommandLine, DefinitionsMistakes) {
       {"another option after it", {option, "-x"}, "morvik: unknown option -x\n" + kUsage},
       {"a longer option name", {"--definitionsfile=" + file}, "morvik: unknown option --definitionsfile=" + file + "\n" + kUsage},
       {"a value for -n", {"-n=1"}, "morvik: unknown option -n=1\n" + kUsage},
-      {"four", {"-n", option, "--links", "-n"}, "morvik: too many arguments\n" + kUsage},
+      {"six", {"-n", option, "--links", "--columns", "--comments", "-n"}, "morvik: too many arguments\n" + kUsage},
       {"--links twice", {"--links", "-n", "--links"}, "morvik: option given twice: --links\n" + kUsage},
       {"a value for --links", {"--links=yes"}, "morvik: unknown option --links=yes\n" + kUsage},
+      {"--columns twice", {"--columns", "--comments", "--columns"}, "morvik: option given twice: --columns\n" + kUsage},
+      {"--comments twice", {"--comments", option, "--comments"}, "morvik: option given twice: --comments\n" + kUsage},
+      {"a value for --columns", {"--columns=8"}, "morvik: unknown option --columns=8\n" + kUsage},
+      {"a value for --comments", {"-n", "--comments=on"}, "morvik: unknown option --comments=on\n" + kUsage},
+      {"a shorter option name", {"--column"}, "morvik: unknown option --column\n" + kUsage},
       {"with --help", {option, "--help"}, "morvik: too many arguments\n" + kUsage},
       {"with --version", {"--version", option}, "morvik: too many arguments\n" + kUsage},
       {"cannot be made", {"--definitions=" + missing},

@@ -66,7 +66,8 @@ std::string convert(std::string_view text, bool numbered, std::size_t chunk, boo
 namespace {
 
 WithDefinitions convert_tracked(std::string_view text, bool numbered, std::size_t chunk,
-                                Watch watch, bool token_by_token, bool line_buffered = false) {
+                                Watch watch, bool token_by_token, bool line_buffered = false,
+                                MarkOptions marks = {}) {
   MemoryInput input{text, chunk};
   WithDefinitions result;
   Conversion run;
@@ -74,7 +75,7 @@ WithDefinitions convert_tracked(std::string_view text, bool numbered, std::size_
   set_fatal_handler(throw_fatal);
   start_run(run, {read_memory, &input, false}, {append_to_string, &result.latex, line_buffered}, numbered);
   start_definitions(definitions, {append_to_string, &result.definitions, false});
-  run_converter(run, watch, &definitions, token_by_token ? Matching::TokenByToken : Matching::Shortcut);
+  run_converter(run, watch, &definitions, token_by_token ? Matching::TokenByToken : Matching::Shortcut, marks);
   flush(run.out);
   return result;
 }
@@ -89,6 +90,12 @@ WithDefinitions convert_with_definitions(std::string_view text, bool numbered, s
 WithDefinitions convert_with_links(std::string_view text, bool numbered, std::size_t chunk, bool token_by_token,
                                    bool line_buffered) {
   return convert_tracked(text, numbered, chunk, Watch::Links, token_by_token, line_buffered);
+}
+
+std::string convert_with_marks(std::string_view text, MarkOptions marks, bool numbered, std::size_t chunk,
+                               bool token_by_token, bool links) {
+  return convert_tracked(text, numbered, chunk, links ? Watch::Links : Watch::Nothing, token_by_token, false, marks)
+      .latex;
 }
 
 std::vector<CorpusFile> real_corpus(const char* folder) {

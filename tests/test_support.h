@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "scanner/token_rules.h"
+#include "writer/marks.h"
 
 namespace morvik::testing {
 
@@ -56,6 +57,12 @@ WithDefinitions convert_with_definitions(std::string_view text, bool numbered = 
 /// `line_buffered`, every line is passed on as soon as it ends.
 WithDefinitions convert_with_links(std::string_view text, bool numbered = false, std::size_t chunk = 8192,
                                    bool token_by_token = false, bool line_buffered = false);
+
+/// The LaTeX for `text` with the marks that `marks` asks for (--columns,
+/// --comments), beside those of --links with `links`; with the shortcut
+/// or every token matched on its own.
+std::string convert_with_marks(std::string_view text, MarkOptions marks, bool numbered = false,
+                               std::size_t chunk = 8192, bool token_by_token = false, bool links = false);
 
 /// A file of the real corpus: its name and its text.
 struct CorpusFile {

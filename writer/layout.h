@@ -57,8 +57,16 @@ inline void put_tab_stops(Output& out, std::int64_t count) {
   out.next += 2 * count;
 }
 
+/// What a gap inside a line writes to pass `count` tab stops before the
+/// text at source column `column`: "\>" each. Another writer of them
+/// (writer/marks.h) changes the form and nothing else.
+struct TabStops {
+  void operator()(Output& out, std::int64_t count, std::int64_t /*column*/) const { put_tab_stops(out, count); }
+};
+
 /// Moves the output on to the tab stop after the input column, inside a line.
-inline void advance_to_tab_stop(LayoutState& layout, Output& out) {
+template <class PutStops = TabStops>
+inline void advance_to_tab_stop(LayoutState& layout, Output& out, PutStops put_stops = {}) {
   // A gap inside a line goes on to the next tab stop; indentation written as
   // \hspace does not count as one.
   // The input column is past the output's, so at least 1, and the division
@@ -67,14 +75,15 @@ inline void advance_to_tab_stop(LayoutState& layout, Output& out) {
   layout.output_column = target * kTabWidth;
   if (layout.tab_stops_emitted < target) {
     keep_text_short(out, '\\');
-    put_tab_stops(out, target - layout.tab_stops_emitted);
+    put_stops(out, target - layout.tab_stops_emitted, layout.input_column);
     layout.tab_stops_emitted = target;
   }
 }
 
 /// Before a token is written: brings the output up to the input column, with
 /// "\hspace" at the start of a line and tab-stop advances within it.
-[[gnu::always_inline]] inline void align_output(LayoutState& layout, Output& out) {
+template <class PutStops = TabStops>
+[[gnu::always_inline]] inline void align_output(LayoutState& layout, Output& out, PutStops put_stops = {}) {
   if (layout.output_column >= layout.input_column) {
     // The text before a gap has already run past where the gap ends: a
     // space keeps the two apart, though no tab stop is passed.
@@ -90,7 +99,7 @@ inline void advance_to_tab_stop(LayoutState& layout, Output& out) {
     put_indentation(out, layout.input_column);
     return;
   }
-  advance_to_tab_stop(layout, out);
+  advance_to_tab_stop(layout, out, put_stops);
 }
 
 /// align_output for a token whose rendering begins with `first_written`; at
