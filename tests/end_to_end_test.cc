@@ -366,6 +366,33 @@ TEST(CommandLine, ColumnsAndComments) {
   std::remove(file.c_str());
 }
 
+// --source-text, in any order with every other option: the output is the
+// same, each line's mark just before its line end, and the file of
+// definitions is the one without it.
+TEST(CommandLine, SourceText) {
+  const std::string file = temp_path("definitions");
+  const std::string spec = "process P [a]  : noexit := (* x - 1 ~ y *)\r\n  P [a] endproc";
+  EXPECT_EQ(run({"--source-text"}, "a  b\n").out, "a\\>b\\morviksource{0061002000200062}\\\\\n");
+  const Outcome report = run({"--definitions=" + file}, spec);
+  const std::string expected_file = read_file(file);
+  std::string first;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--source-text", "-n", "--comments", "--definitions=" + file, "--links", "--columns"},
+        {"--columns", "--links", "--definitions=" + file, "--comments", "-n", "--source-text"}}) {
+    std::remove(file.c_str());
+    const Outcome r = run(args, spec, In::Pipe);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file(file), expected_file);
+    EXPECT_NE(r.out.find("\\morvikcommentend{}\r\\morviksource{0070"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\\morviksource{0020002000500020005B0061005D00200065006E006400700072006F0063}"),
+              std::string::npos) << r.out;
+    if (first.empty()) first = r.out;
+    EXPECT_EQ(r.out, first);
+  }
+  std::remove(file.c_str());
+}
+
 // Mistakes with the option are reported as the others are, and FILE is not
 // made when the command line is wrong.
 TEST(CommandLine, DefinitionsMistakes) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "writer/source_text.h"
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -18,11 +19,25 @@ constexpr char32_t kReplacement = 0xFFFD;
 constexpr std::size_t kLongestMark = kSourceMacro.size() + 4 * kSourceTextLimit + 1;
 static_assert(kLongestMark < kOutputSize / 4);
 
+constexpr std::string_view kHex = "0123456789ABCDEF";
+
 char* put_code_unit(char* to, std::uint32_t unit) {
-  constexpr std::string_view kHex = "0123456789ABCDEF";
   for (int shift = 12; shift >= 0; shift -= 4) *to++ = kHex[(unit >> shift) & 15];
   return to;
 }
+
+// The digits of each ASCII character, the bulk of any source, ready to be
+// copied: NUL's are those of the replacement character.
+constexpr std::array<std::array<char, 4>, 128> kAsciiUnits = [] {
+  std::array<std::array<char, 4>, 128> t{};
+  for (std::size_t c = 0; c < t.size(); ++c) {
+    const std::size_t unit = c == 0 ? kReplacement : c;
+    for (std::size_t k = 0; k < 4; ++k) t[c][k] = kHex[(unit >> (12 - 4 * k)) & 15];
+  }
+  return t;
+}();
+static_assert(std::string_view(kAsciiUnits['~'].data(), 4) == "007E" &&
+              std::string_view(kAsciiUnits[0].data(), 4) == "FFFD");
 
 // The character at text[i], and in `size` its length in bytes: a
 // well-formed UTF-8 sequence, by the scanner's own rule, or one byte; NUL
@@ -53,6 +68,12 @@ void put_mark(Output& out, const char* text, std::size_t size) {
   std::memcpy(to, kSourceMacro.data(), kSourceMacro.size());
   to += kSourceMacro.size();
   for (std::size_t i = 0, n = 0; i < size; i += n) {
+    if (const auto byte = static_cast<unsigned char>(text[i]); byte < 0x80) {
+      std::memcpy(to, kAsciiUnits[byte].data(), 4);
+      to += 4;
+      n = 1;
+      continue;
+    }
     const char32_t c = character_at(text, size, i, n);
     if (c < 0x10000) {
       to = put_code_unit(to, c);
