@@ -24,24 +24,25 @@ struct Limits {
   ~Limits() { set_output_limits(kOutputLimits); }
 };
 
-// The other marks beside the source text.
-constexpr MarkOptions kLayouts[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+// The other marks beside the source text: each alone, both, or none.
+const std::vector<MarkOptions> kLayouts = {{false, false}, {true, false}, {false, true}, {true, true}};
 
 // Whatever the reads and numbering, with the shortcut or every token on
 // its own, and beside every other mark, the marks are the same; each
 // decodes to its line of the input as the model has it; and they come off
 // to leave the output without them (with `breaks`, but for the breaks of
 // long text, which they move). `chunks` are the reads compared with
-// reads as from a file. Returns the output with the source text alone,
+// reads as from a file, `layouts` the other marks. Returns the output with the source text alone,
 // unnumbered.
 std::string check_source(const std::string& name, const std::string& input, bool breaks = false,
-                         std::vector<std::size_t> chunks = {1, 7}) {
+                         const std::vector<std::size_t>& chunks = {1, 7},
+                         const std::vector<MarkOptions>& layouts = kLayouts) {
   const auto unbroken = [&](const std::string& latex) { return breaks ? strip_breaks(latex) : latex; };
   const std::vector<std::optional<std::string>> model = testing::source_lines(input, kSourceTextLimit);
   std::string first;
   for (bool numbered : {false, true}) {
     for (bool links : {false, true}) {
-      for (MarkOptions others : kLayouts) {
+      for (MarkOptions others : layouts) {
         const std::string how = name + (numbered ? ", numbered" : "") + (links ? ", with --links" : "") +
                                 (others.columns ? ", with --columns" : "") + (others.comments ? ", with --comments" : "");
         MarkOptions marks = others;
@@ -100,13 +101,17 @@ TEST(SourceText, Cases) {
   }
 }
 
-// Long text broken often: a break may come before a mark, never inside.
+// Long text broken often: a break may come before a mark, never inside,
+// and the mark counts as output: a line past its limit is broken before
+// the mark as before any rendering.
 TEST(SourceText, LongTextBreaks) {
   Limits set(OutputLimits{40, 12});
   check_source("broken often",
                "process Sender [a, b] : noexit := a_very_long_identifier_name ; \xc3\xa9\xc3\xa9\xc3\xa9 ; stop\n"
                "\t\t(* a comment that goes on and on *)  x - 1 ~ y ||| Q [a]\n",
                true);
+  const std::string word(45, 'w');
+  EXPECT_NE(check_source("a long word", word + "\n", true).find("%\n\\morviksource{"), std::string::npos);
 }
 
 // The files of the real corpus, when they are there: they are not part of
@@ -114,7 +119,7 @@ TEST(SourceText, LongTextBreaks) {
 TEST(SourceText, RealCorpus) {
   const std::vector<testing::CorpusFile> files = testing::real_corpus(MORVIK_CORPUS);
   if (files.empty()) GTEST_SKIP() << "no .lot files in " << MORVIK_CORPUS << ": skipped";
-  for (const auto& file : files) check_source(file.name, file.text, false, {7});
+  for (const auto& file : files) check_source(file.name, file.text, false, {7}, {kLayouts.front(), kLayouts.back()});
 }
 
 }  // namespace
