@@ -110,6 +110,8 @@ struct MarkingWatcher {
     waits = marks_waiting(marks, run.layout);
   }
   bool waiting() const { return waits || inner.waiting(); }
+  // The end mark of comment text first, so that the source text's mark of
+  // a last line without a line feed comes after it, as at a line end.
   void finish(Conversion& run) {
     finish_marks(marks, run.out);
     inner.finish(run);
@@ -181,8 +183,8 @@ int run_loop(Conversion& run, Watcher watcher, Matching matching) {
 
 // The loop for `watcher`, with the marks around it that `marks` asks for:
 // the source text next to the writer, the marks of --columns and
-// --comments around that. Without them, the watcher's loop is the one it
-// has alone.
+// --comments around that, so that both kinds go before a line end in that
+// order. Without them, the watcher's loop is the one it has alone.
 template <class Watcher>
 int run_with_layout_marks(Conversion& run, Watcher watcher, Matching matching, MarkOptions marks) {
   if (marks.layout()) return run_loop(run, MarkingWatcher<Watcher>{watcher, Marks{marks}}, matching);
