@@ -20,7 +20,7 @@
 namespace morvik {
 namespace {
 
-constexpr std::string_view kUsage = "usage: morvik [-n] [--definitions=FILE] [--links] [--columns] [--comments] <input.lot >output.tex\n";
+constexpr std::string_view kUsage = "usage: morvik [-n] [--definitions=FILE] [--links] [--columns] [--comments] [--source-text] <input.lot >output.tex\n";
 
 constexpr std::string_view kHelp =
     "Reads LOTOS (ISO 8807) specification text on standard input and writes\n"
@@ -38,6 +38,9 @@ constexpr std::string_view kHelp =
     "             text that follows, \\morvikcolumn{N}, instead of tab stops\n"
     "  --comments mark where the text of comments begins and ends on each\n"
     "             line, \\morvikcommentbegin{} and \\morvikcommentend{}\n"
+    "  --source-text\n"
+    "             end each line with its source text, \\morviksource{HEX} (in\n"
+    "             UTF-16BE), for the text that a copy from the PDF yields\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
     "\n"
@@ -90,7 +93,7 @@ struct Option {
   CommandLine (*act)(Conversion& run, Request& request, const char* value);
 };
 
-constexpr std::array<Option, 7> kOptions = {{
+constexpr std::array<Option, 8> kOptions = {{
     {"-n", false, false, [](Conversion&, Request& request, const char*) {
        request.numbered = true;
        return CommandLine{};
@@ -110,6 +113,10 @@ constexpr std::array<Option, 7> kOptions = {{
      }},
     {"--comments", false, false, [](Conversion&, Request& request, const char*) {
        request.marks.comments = true;
+       return CommandLine{};
+     }},
+    {"--source-text", false, false, [](Conversion&, Request& request, const char*) {
+       request.marks.source = true;
        return CommandLine{};
      }},
     {"--help", false, true, [](Conversion& run, Request&, const char*) { return answer(run.out, {kUsage, kHelp}); }},

@@ -15,7 +15,7 @@ inline constexpr const char* kProgramName = "morvik";
 /// input is read, with `exit_status` (after --help, --version or a mistake).
 /// `definitions_file` is the file descriptor, opened for writing, of the
 /// file that --definitions=FILE names, or -1; `links` asks for the marks of
-/// --links, `marks` for those of --columns and --comments.
+/// --links, `marks` for those of --columns, --comments and --source-text.
 struct CommandLine {
   bool convert = true;
   int exit_status = 0;
@@ -28,8 +28,9 @@ struct CommandLine {
 /// turns numbering on, "--definitions=FILE", which asks for the file of
 /// definitions, "--links", which asks for the marks on process
 /// instantiations, "--columns", which asks for the source columns of the
-/// text after gaps, and "--comments", which asks for the marks of comment
-/// text, each at most once and in any order, lead to the
+/// text after gaps, "--comments", which asks for the marks of comment
+/// text, and "--source-text", which asks for each line's source text, each
+/// at most once and in any order, lead to the
 /// conversion; "--help" and "--version", each alone, are answered on
 /// standard output; anything else is a mistake, reported with the usage on
 /// standard error. FILE is opened (created, or emptied) only when the whole

@@ -8,6 +8,7 @@
 #include "driver/tracker.h"
 #include "scanner/token_rules.h"
 #include "writer/links.h"
+#include "writer/source_text.h"
 
 namespace morvik {
 namespace {
@@ -109,9 +110,54 @@ struct MarkingWatcher {
     waits = marks_waiting(marks, run.layout);
   }
   bool waiting() const { return waits || inner.waiting(); }
+  // The end mark of comment text first, so that the source text's mark of
+  // a last line without a line feed comes after it, as at a line end.
   void finish(Conversion& run) {
-    inner.finish(run);
     finish_marks(marks, run.out);
+    inner.finish(run);
+  }
+};
+
+// The source text of each line (--source-text), from the bytes that the
+// shortcut and the token loop take in turn. The shortcut stops before each
+// line feed, the rest of the buffered text hidden from it, so that the
+// token loop hands the line feed on: the line's mark goes before the line
+// end, after any mark of the watcher around this one (the end of comment
+// text). The shortcut never refills the buffer, so the bytes it took still
+// stand where the window showed them.
+template <class Inner>
+struct SourceWatcher {
+  Inner inner;
+  SourceLine line{};
+
+  void convert_ahead(Conversion& run) {
+    const ScanWindow window = scan_window();
+    const char* const from = window.text + window.position;
+    const void* feed = std::memchr(from, '\n', window.end - window.position);
+    const std::size_t stop =
+        feed == nullptr ? window.end : static_cast<std::size_t>(static_cast<const char*>(feed) - window.text);
+    if (stop == window.position) return;
+    if (stop == window.end) {
+      inner.convert_ahead(run);
+    } else {
+      const HiddenText hidden = hide_text_from(stop);
+      inner.convert_ahead(run);
+      show_text(hidden);
+    }
+    add_source(line, from, scan_window().position - window.position);
+  }
+  void handle(Conversion& run, const Token& token) {
+    if (token.kind == TokenKind::LineEnd) {
+      mark_source_line(line, run.out);
+    } else {
+      add_source(line, token.text, token.length);
+    }
+    inner.handle(run, token);
+  }
+  bool waiting() const { return inner.waiting(); }
+  void finish(Conversion& run) {
+    finish_source(line, run.out);
+    inner.finish(run);
   }
 };
 
@@ -135,24 +181,29 @@ int run_loop(Conversion& run, Watcher watcher, Matching matching) {
   }
 }
 
-int run_marked(Conversion& run, Watch watch, Definitions* definitions, Matching matching, MarkOptions options) {
-  const Marks marks{options};
-  switch (watch) {
-    case Watch::Nothing: return run_loop(run, MarkingWatcher<NoWatcher>{{}, marks}, matching);
-    case Watch::Definitions: return run_loop(run, MarkingWatcher<DefinitionsWatcher>{{*definitions}, marks}, matching);
-    case Watch::Links: return run_loop(run, MarkingWatcher<LinksWatcher>{{*definitions}, marks}, matching);
-  }
-  return 0;  // not reached
+// The loop for `watcher`, with the marks around it that `marks` asks for:
+// the source text next to the writer, the marks of --columns and
+// --comments around that, so that both kinds go before a line end in that
+// order. Without them, the watcher's loop is the one it has alone.
+template <class Watcher>
+int run_with_layout_marks(Conversion& run, Watcher watcher, Matching matching, MarkOptions marks) {
+  if (marks.layout()) return run_loop(run, MarkingWatcher<Watcher>{watcher, Marks{marks}}, matching);
+  return run_loop(run, watcher, matching);
+}
+
+template <class Watcher>
+int run_watched(Conversion& run, Watcher watcher, Matching matching, MarkOptions marks) {
+  if (marks.source) return run_with_layout_marks(run, SourceWatcher<Watcher>{watcher}, matching, marks);
+  return run_with_layout_marks(run, watcher, matching, marks);
 }
 
 }  // namespace
 
 int run_converter(Conversion& run, Watch watch, Definitions* definitions, Matching matching, MarkOptions marks) {
-  if (marks.any()) return run_marked(run, watch, definitions, matching, marks);
   switch (watch) {
-    case Watch::Nothing: return run_loop(run, NoWatcher{}, matching);
-    case Watch::Definitions: return run_loop(run, DefinitionsWatcher{*definitions}, matching);
-    case Watch::Links: return run_loop(run, LinksWatcher{*definitions}, matching);
+    case Watch::Nothing: return run_watched(run, NoWatcher{}, matching, marks);
+    case Watch::Definitions: return run_watched(run, DefinitionsWatcher{*definitions}, matching, marks);
+    case Watch::Links: return run_watched(run, LinksWatcher{*definitions}, matching, marks);
   }
   return 0;  // not reached
 }

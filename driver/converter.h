@@ -35,6 +35,8 @@ enum class Matching : std::uint8_t { Shortcut, TokenByToken };
 /// `marks` asks for the marks of --columns and --comments (writer/marks.h):
 /// the shortcut stops before each place that may need one, and the token
 /// loop takes the tokens from there until none waits.
+/// It asks too for the source text of each line (writer/source_text.h):
+/// the shortcut then stops before each line feed.
 int run_converter(Conversion& run, Watch watch = Watch::Nothing, Definitions* definitions = nullptr,
                   Matching matching = Matching::Shortcut, MarkOptions marks = {});
 

@@ -34,7 +34,12 @@
 //    beside --links, with the comment marks of each line balanced and each
 //    column mark naming a source column that a model finds after a gap on
 //    its line, the same with the shortcut, in the token loop and with the
-//    reads and modes of the options.
+//    reads and modes of the options;
+//  - the marks of --source-text, alone and beside all the others, are well
+//    formed, one just before each line's end but a line too long for one,
+//    decode to the line's text as a model has it, come off to leave the
+//    output without them, and are the same with the shortcut, in the token
+//    loop and with the reads and modes of the options.
 //
 // The first bytes of a fuzz input say how it is run; the rest is the text.
 //   byte 0  flags: bit 0 numbered lines, bit 1 read a line at a time (a
@@ -70,9 +75,11 @@
 #include "tests/call_marks.h"
 #include "tests/layout_marks.h"
 #include "tests/oracle.h"
+#include "tests/source_marks.h"
 #include "writer/definitions.h"
 #include "writer/layout.h"
 #include "writer/output.h"
+#include "writer/source_text.h"
 
 namespace {
 
@@ -658,6 +665,36 @@ void check_layout_marks(std::string_view text, const Options& o, const Outcome& 
   require(varied.output == both.output, "the marks of --columns and --comments depend on how the input is read");
 }
 
+template <Watch kWatch, bool kLayout, Matching kMatching = Matching::Shortcut>
+int with_source_marks(Conversion& run) {
+  definitions_sink = Sink{};
+  start_definitions(definitions, {write_to_sink, &definitions_sink, false});
+  return run_converter(run, kWatch, &definitions, kMatching, MarkOptions{kLayout, kLayout, true});
+}
+
+void check_source_marks(std::string_view text, const Options& o, const Outcome& reference) {
+  const std::vector<std::optional<std::string>> model = testing::source_lines(text, kSourceTextLimit);
+  const auto check = [&](const Outcome& marked, const Outcome& without, const std::string& what) {
+    require(marked.fatal.empty(), what + " ends the run with \"" + marked.fatal + "\"");
+    const std::optional<testing::SourceMarks> off = testing::take_off_source_marks(marked.output);
+    require(off.has_value(), what + ": a source mark is not well formed, or not just before its line's end");
+    require(testing::strip_breaks(off->plain) == testing::strip_breaks(without.output),
+            what + ": taking the source marks off does not give the output without them");
+    require(off->lines == model, what + ": a source mark does not hold its line's text");
+  };
+  const Outcome alone = convert(text, o, false, with_source_marks<Watch::Nothing, false>);
+  check(alone, reference, "--source-text");
+  const Outcome all = convert(text, o, false, with_source_marks<Watch::Links, true>);
+  check(all, convert(text, o, false, with_layout_marks<Watch::Links, true, true>), "--source-text with all marks");
+  const Outcome one_by_one = convert(text, o, false, with_source_marks<Watch::Links, true, Matching::TokenByToken>);
+  require(one_by_one.output == all.output, "the source marks differ with the shortcut and in the token loop");
+  if (o.read_error) return;
+  require(convert(text, o, true, with_source_marks<Watch::Nothing, false>).output == alone.output,
+          "the source marks depend on how the input is read");
+  require(convert(text, o, true, with_source_marks<Watch::Links, true>).output == all.output,
+          "the source marks beside the others depend on how the input is read");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -697,6 +734,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check_marks(text, o, reference, report);
     check_layout_marks(text, o, reference);
+    check_source_marks(text, o, reference);
   }
 
   // Read in the blocks and modes that the options say.

@@ -61,7 +61,7 @@ std::string words(const std::string& run) {
 const std::string kLine = "a-b\n";
 const std::string kConverted = "a$-$b\\\\\n";
 
-const std::string kUsage = "usage: morvik [-n] [--definitions=FILE] [--links] [--columns] [--comments] <input.lot >output.tex\n";
+const std::string kUsage = "usage: morvik [-n] [--definitions=FILE] [--links] [--columns] [--comments] [--source-text] <input.lot >output.tex\n";
 
 TEST(CommandLine, Option) {
   check({
@@ -91,7 +91,7 @@ TEST(CommandLine, MistakesAndQuestions) {
       {"a file name", {"spec.lot"}, "",
        "morvik: unknown option spec.lot: morvik reads the LOTOS text on standard input: morvik <spec.lot\n" + kUsage, 2},
       {"-n twice", {"-n", "-n"}, "", "morvik: option given twice: -n\n" + kUsage, 2},
-      {"six", {"a", "b", "c", "d", "e", "f"}, "", "morvik: too many arguments\n" + kUsage, 2},
+      {"seven", {"a", "b", "c", "d", "e", "f", "g"}, "", "morvik: too many arguments\n" + kUsage, 2},
       {"version", {"--version"}, "morvik " MORVIK_VERSION "\n", "", 0},
       {"help and more", {"--help", "-n"}, "", "morvik: too many arguments\n" + kUsage, 2},
   };
@@ -107,7 +107,7 @@ TEST(CommandLine, MistakesAndQuestions) {
   EXPECT_EQ(help.out.substr(0, kUsage.size()), kUsage);
   for (const char* says :
        {"standard input", "LaTeX", "tabbing", "-n", "--definitions=FILE", "--links", "--columns", "--comments",
-        "morvik.sty", "man morvik"}) {
+        "--source-text", "morvik.sty", "man morvik"}) {
     EXPECT_NE(help.out.find(says), std::string::npos) << says;
   }
   EXPECT_EQ(help.err, "");
@@ -366,6 +366,33 @@ TEST(CommandLine, ColumnsAndComments) {
   std::remove(file.c_str());
 }
 
+// --source-text, in any order with every other option: the output is the
+// same, each line's mark just before its line end, and the file of
+// definitions is the one without it.
+TEST(CommandLine, SourceText) {
+  const std::string file = temp_path("definitions");
+  const std::string spec = "process P [a]  : noexit := (* x - 1 ~ y *)\r\n  P [a] endproc";
+  EXPECT_EQ(run({"--source-text"}, "a  b\n").out, "a\\>b\\morviksource{0061002000200062}\\\\\n");
+  const Outcome report = run({"--definitions=" + file}, spec);
+  const std::string expected_file = read_file(file);
+  std::string first;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--source-text", "-n", "--comments", "--definitions=" + file, "--links", "--columns"},
+        {"--columns", "--links", "--definitions=" + file, "--comments", "-n", "--source-text"}}) {
+    std::remove(file.c_str());
+    const Outcome r = run(args, spec, In::Pipe);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file(file), expected_file);
+    EXPECT_NE(r.out.find("\\morvikcommentend{}\r\\morviksource{0070"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\\morviksource{0020002000500020005B0061005D00200065006E006400700072006F0063}"),
+              std::string::npos) << r.out;
+    if (first.empty()) first = r.out;
+    EXPECT_EQ(r.out, first);
+  }
+  std::remove(file.c_str());
+}
+
 // Mistakes with the option are reported as the others are, and FILE is not
 // made when the command line is wrong.
 TEST(CommandLine, DefinitionsMistakes) {
@@ -386,13 +413,17 @@ TEST(CommandLine, DefinitionsMistakes) {
       {"another option after it", {option, "-x"}, "morvik: unknown option -x\n" + kUsage},
       {"a longer option name", {"--definitionsfile=" + file}, "morvik: unknown option --definitionsfile=" + file + "\n" + kUsage},
       {"a value for -n", {"-n=1"}, "morvik: unknown option -n=1\n" + kUsage},
-      {"six", {"-n", option, "--links", "--columns", "--comments", "-n"}, "morvik: too many arguments\n" + kUsage},
+      {"seven", {"-n", option, "--links", "--columns", "--comments", "--source-text", "-n"},
+       "morvik: too many arguments\n" + kUsage},
       {"--links twice", {"--links", "-n", "--links"}, "morvik: option given twice: --links\n" + kUsage},
       {"a value for --links", {"--links=yes"}, "morvik: unknown option --links=yes\n" + kUsage},
       {"--columns twice", {"--columns", "--comments", "--columns"}, "morvik: option given twice: --columns\n" + kUsage},
       {"--comments twice", {"--comments", option, "--comments"}, "morvik: option given twice: --comments\n" + kUsage},
       {"a value for --columns", {"--columns=8"}, "morvik: unknown option --columns=8\n" + kUsage},
       {"a value for --comments", {"-n", "--comments=on"}, "morvik: unknown option --comments=on\n" + kUsage},
+      {"--source-text twice", {"--source-text", "-n", "--source-text"},
+       "morvik: option given twice: --source-text\n" + kUsage},
+      {"a value for --source-text", {"--source-text=utf16"}, "morvik: unknown option --source-text=utf16\n" + kUsage},
       {"a shorter option name", {"--column"}, "morvik: unknown option --column\n" + kUsage},
       {"with --help", {option, "--help"}, "morvik: too many arguments\n" + kUsage},
       {"with --version", {"--version", option}, "morvik: too many arguments\n" + kUsage},

@@ -67,7 +67,7 @@ void check(const std::vector<Case>& cases) {
   }
 }
 
-const std::string kMistake = "morvik: unknown option -x\nusage: morvik [-n] [--definitions=FILE] [--links] [--columns] [--comments] <input.lot >output.tex\n";
+const std::string kMistake = "morvik: unknown option -x\nusage: morvik [-n] [--definitions=FILE] [--links] [--columns] [--comments] [--source-text] <input.lot >output.tex\n";
 
 TEST(Fault, UnreadableInput) {
   check({

@@ -242,7 +242,7 @@ TEST(Terminal, AMistakeEndsTheRunBeforeAnythingIsTyped) {
   ASSERT_TRUE(terminal.started());
   const auto [err, status] = terminal.finish();
   ASSERT_FALSE(terminal.hung()) << "morvik waited for input after a mistake";
-  EXPECT_EQ(err, "morvik: unknown option -x\nusage: morvik [-n] [--definitions=FILE] [--links] [--columns] [--comments] <input.lot >output.tex\n");
+  EXPECT_EQ(err, "morvik: unknown option -x\nusage: morvik [-n] [--definitions=FILE] [--links] [--columns] [--comments] [--source-text] <input.lot >output.tex\n");
   EXPECT_EQ(status, 2);
   EXPECT_EQ(terminal.shown(std::string::npos), "");
 }

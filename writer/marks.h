@@ -46,7 +46,9 @@ namespace morvik {
 struct MarkOptions {
   bool columns = false;   ///< --columns
   bool comments = false;  ///< --comments
-  bool any() const { return columns || comments; }
+  bool source = false;    ///< --source-text (writer/source_text.h)
+  /// Whether the marks of this file are asked for.
+  bool layout() const { return columns || comments; }
 };
 
 /// The marks' state on the output line being written.
