@@ -27,7 +27,7 @@ enum Part : std::size_t { kFragment, kDefinitions, kRecord, kParts };
 constexpr std::array<const char*, kParts> kSuffixes = {".tex", ".def", ".rec"};
 
 // ".morvik-" and ten letters or digits, as the folder's listing shows it.
-constexpr std::size_t kTemporaryName = 19;
+constexpr std::size_t kTemporaryName = 18;
 constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 // The copy being made. The names of the temporary files are kept in plain
