@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "driver/copy_files.h"
 #include "writer/output.h"
 
 namespace morvik {
@@ -41,13 +42,19 @@ constexpr std::string_view kHelp =
     "  --source-text\n"
     "             end each line with its source text, \\morviksource{HEX} (in\n"
     "             UTF-16BE), for the text that a copy from the PDF yields\n"
+    "  --copy=BASE\n"
+    "             write the fragment to BASE.tex, the definitions (as\n"
+    "             --definitions does) to BASE.def and a record to BASE.rec,\n"
+    "             each replaced only when the whole conversion succeeded,\n"
+    "             instead of standard output\n"
+    "  --stamp=TEXT\n"
+    "             with --copy, begin the record with TEXT and a space; the\n"
+    "             rest of its line is what --version prints\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
     "\n"
     "The LaTeX package morvik.sty supplies the environment and the macros\n"
     "that the fragment uses. See man morvik for the details.\n";
-
-constexpr std::string_view kVersion = "morvik " MORVIK_VERSION "\n";
 
 // Answers go to standard output, where the user asked for them; a failed
 // write ends the run with status 2 like any other.
@@ -80,6 +87,8 @@ struct Request {
   bool links = false;
   MarkOptions marks;
   const char* definitions = nullptr;  // FILE of --definitions=FILE
+  const char* copy = nullptr;         // BASE of --copy=BASE
+  const char* stamp = nullptr;        // TEXT of --stamp=TEXT
 };
 
 // An option is its name alone, or, when it takes a value, its name, "="
@@ -93,7 +102,7 @@ struct Option {
   CommandLine (*act)(Conversion& run, Request& request, const char* value);
 };
 
-constexpr std::array<Option, 8> kOptions = {{
+constexpr std::array<Option, 10> kOptions = {{
     {"-n", false, false, [](Conversion&, Request& request, const char*) {
        request.numbered = true;
        return CommandLine{};
@@ -101,6 +110,21 @@ constexpr std::array<Option, 8> kOptions = {{
     {"--definitions", true, false, [](Conversion&, Request& request, const char* value) {
        if (value == nullptr || *value == '\0') return mistake("a file name is missing: ", "--definitions=FILE");
        request.definitions = value;
+       return CommandLine{};
+     }},
+    {"--copy", true, false, [](Conversion&, Request& request, const char* value) {
+       // BASE names the files, so that it must end in a name, not a folder.
+       if (value == nullptr || *value == '\0' || std::string_view(value).ends_with('/')) {
+         return mistake("a file name is missing: ", "--copy=BASE");
+       }
+       request.copy = value;
+       return CommandLine{};
+     }},
+    {"--stamp", true, false, [](Conversion&, Request& request, const char* value) {
+       if (value == nullptr || *value == '\0') return mistake("a text is missing: ", "--stamp=TEXT");
+       // The record is one line.
+       if (std::strchr(value, '\n') != nullptr) return mistake("the stamp holds a line feed: ", "--stamp=TEXT");
+       request.stamp = value;
        return CommandLine{};
      }},
     {"--links", false, false, [](Conversion&, Request& request, const char*) {
@@ -170,6 +194,19 @@ CommandLine open_definitions_file(const char* path) {
   return {true, 0, fd};
 }
 
+// The temporary files of --copy=BASE; a refusal is no mistake of the
+// command line, and its message stands alone.
+CommandLine open_copy_files(const char* base, const char* stamp) {
+  CopyFiles files;
+  if (!open_copy(base, files)) return {false, 2};
+  CommandLine outcome{};
+  outcome.definitions_file = files.definitions;
+  outcome.copy = true;
+  outcome.fragment_file = files.fragment;
+  outcome.stamp = stamp != nullptr ? stamp : "";
+  return outcome;
+}
+
 }  // namespace
 
 CommandLine handle_command_line(int argc, const char* const* argv, Conversion& run) {
@@ -188,8 +225,14 @@ CommandLine handle_command_line(int argc, const char* const* argv, Conversion& r
     const CommandLine outcome = option->act(run, request, value);
     if (!outcome.convert) return outcome;
   }
+  if (request.copy != nullptr && request.definitions != nullptr) {
+    return mistake("--copy and --definitions cannot be given together", "");
+  }
+  if (request.stamp != nullptr && request.copy == nullptr) return mistake("--stamp=TEXT needs ", "--copy=BASE");
   if (request.numbered) run.layout.line_number = 1;
-  CommandLine outcome = request.definitions != nullptr ? open_definitions_file(request.definitions) : CommandLine{};
+  CommandLine outcome{};
+  if (request.definitions != nullptr) outcome = open_definitions_file(request.definitions);
+  if (request.copy != nullptr) outcome = open_copy_files(request.copy, request.stamp);
   outcome.links = request.links;
   outcome.marks = request.marks;
   return outcome;

@@ -3,7 +3,11 @@
 // standard output, standard error and exit status out.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -91,7 +95,7 @@ TEST(CommandLine, MistakesAndQuestions) {
       {"a file name", {"spec.lot"}, "",
        "morvik: unknown option spec.lot: morvik reads the LOTOS text on standard input: morvik <spec.lot\n" + kUsage, 2},
       {"-n twice", {"-n", "-n"}, "", "morvik: option given twice: -n\n" + kUsage, 2},
-      {"seven", {"a", "b", "c", "d", "e", "f", "g"}, "", "morvik: too many arguments\n" + kUsage, 2},
+      {"nine", {"a", "b", "c", "d", "e", "f", "g", "h", "i"}, "", "morvik: too many arguments\n" + kUsage, 2},
       {"version", {"--version"}, "morvik " MORVIK_VERSION "\n", "", 0},
       {"help and more", {"--help", "-n"}, "", "morvik: too many arguments\n" + kUsage, 2},
   };
@@ -107,7 +111,7 @@ TEST(CommandLine, MistakesAndQuestions) {
   EXPECT_EQ(help.out.substr(0, kUsage.size()), kUsage);
   for (const char* says :
        {"standard input", "LaTeX", "tabbing", "-n", "--definitions=FILE", "--links", "--columns", "--comments",
-        "--source-text", "morvik.sty", "man morvik"}) {
+        "--source-text", "--copy=BASE", "--stamp=TEXT", "morvik.sty", "man morvik"}) {
     EXPECT_NE(help.out.find(says), std::string::npos) << says;
   }
   EXPECT_EQ(help.err, "");
@@ -413,7 +417,7 @@ TEST(CommandLine, DefinitionsMistakes) {
       {"another option after it", {option, "-x"}, "morvik: unknown option -x\n" + kUsage},
       {"a longer option name", {"--definitionsfile=" + file}, "morvik: unknown option --definitionsfile=" + file + "\n" + kUsage},
       {"a value for -n", {"-n=1"}, "morvik: unknown option -n=1\n" + kUsage},
-      {"seven", {"-n", option, "--links", "--columns", "--comments", "--source-text", "-n"},
+      {"nine", {"-n", option, "--links", "--columns", "--comments", "--source-text", "--copy=c", "--stamp=s", "-n"},
        "morvik: too many arguments\n" + kUsage},
       {"--links twice", {"--links", "-n", "--links"}, "morvik: option given twice: --links\n" + kUsage},
       {"a value for --links", {"--links=yes"}, "morvik: unknown option --links=yes\n" + kUsage},
@@ -479,6 +483,204 @@ TEST(Example, FileAndPipeGiveTheSameOutput) {
     EXPECT_EQ(from_file.err, "");
     EXPECT_EQ(from_pipe.out, from_file.out);
     EXPECT_EQ(from_pipe.status, 0);
+  }
+}
+
+// --copy=BASE: a folder of copies made afresh for each test, with what is
+// in it.
+struct CopyFolder {
+  std::string path = temp_path("copies");
+  CopyFolder() { empty(); }
+  void empty() const {
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directory(path);
+  }
+  ~CopyFolder() { std::filesystem::remove_all(path); }
+  std::string base() const { return path + "/s.lot"; }
+  // Every name in the folder and what its file holds ("->" and the target
+  // for a link, "/" for a folder), sorted.
+  std::vector<std::string> listing() const { return listing_of(path); }
+  static std::vector<std::string> listing_of(const std::string& path) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path)) {
+      const std::string name = entry.path().filename().string();
+      if (entry.is_symlink()) {
+        names.push_back(name + " -> " + std::filesystem::read_symlink(entry.path()).string());
+      } else if (entry.is_directory()) {
+        names.push_back(name + "/");
+      } else {
+        names.push_back(name + ": " + read_file(entry.path().string()));
+      }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+const std::string kSpec = "specification S : noexit\nbehaviour P [a]\nwhere\n  process P [a] := stop endproc\nendspec\n";
+const std::string kStamp = "md5=0123 options=-n,definitions,links";
+
+mode_t mode_of(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// The three files hold what the fragment, --definitions and --version
+// give, created as a shell's redirection creates files, whatever was
+// there before; nothing else is left in the folder, and standard output
+// gets nothing.
+TEST(Copy, WritesTheFragmentDefinitionsAndRecord) {
+  CopyFolder folder;
+  const std::string definitions = temp_path("definitions");
+  for (const std::string& input : {kSpec, read_file(MORVIK_EXAMPLE)}) {
+    const Outcome plain = run({"-n", "--links", "--definitions=" + definitions}, input);
+    for (mode_t mask : {mode_t{022}, mode_t{077}}) {
+      const mode_t old_mask = ::umask(mask);
+      const Outcome r = run({"-n", "--copy=" + folder.base(), "--links", "--stamp=" + kStamp}, input, In::Pipe);
+      ::umask(old_mask);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(folder.listing(), (std::vector<std::string>{
+                                      "s.lot.def: " + read_file(definitions),
+                                      "s.lot.rec: " + kStamp + " morvik " MORVIK_VERSION "\n",
+                                      "s.lot.tex: " + plain.out,
+                                  }));
+      for (const char* suffix : {".tex", ".def", ".rec"}) {
+        EXPECT_EQ(mode_of(folder.base() + suffix), 0666 & ~mask) << suffix << " with umask " << mask;
+      }
+    }
+  }
+  // Without --stamp the record is the version alone.
+  const Outcome r = run({"--copy=" + folder.base()}, kLine);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read_file(folder.base() + ".rec"), "morvik " MORVIK_VERSION "\n");
+  EXPECT_EQ(read_file(folder.base() + ".tex"), kConverted);
+  std::remove(definitions.c_str());
+}
+
+// A conversion that fails on the way leaves the copies there were byte for
+// byte, and no temporary file.
+TEST(Copy, AFailedConversionKeepsTheOldCopies) {
+  CopyFolder folder;
+  struct Row {
+    const char* name;
+    std::string input;
+    Out out;
+    std::string err;
+  };
+  const std::vector<Row> rows = {
+      {"a token too long for the buffer", "a" + std::string(20000, ' ') + "b\n", Out::File, kOverflow},
+      {"a file size limit", repeat(kLine, kSizeLimit / 4), Out::SizeLimit,
+       "morvik: write error on the copy " + folder.base() + ".tex: File too large\n"},
+  };
+  for (const char* suffix : {".tex", ".def", ".rec"}) std::ofstream(folder.base() + suffix) << "old" << suffix << "\n";
+  const std::vector<std::string> before = folder.listing();
+  for (const Row& row : rows) {
+    const Outcome r = run({"--copy=" + folder.base(), "--stamp=" + kStamp, "--links"}, row.input, In::File, row.out);
+    EXPECT_EQ(r.err, row.err) << row.name;
+    EXPECT_EQ(r.status, 2) << row.name;
+    EXPECT_EQ(folder.listing(), before) << row.name;
+  }
+  // A folder that may not be written (root may write anywhere).
+  if (::geteuid() == 0) {
+    std::printf("a folder without write permission: not tried as root\n");
+  } else {
+    ::chmod(folder.path.c_str(), 0555);
+    const Outcome r = run({"--copy=" + folder.base()}, kLine);
+    ::chmod(folder.path.c_str(), 0755);
+    EXPECT_EQ(r.err, "morvik: cannot make a temporary file in " + folder.path + ": Permission denied\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(folder.listing(), before);
+  }
+}
+
+// A folder that is a link or not a folder, or a target that is a link or
+// not a plain file, is refused before anything is read or written: what
+// the link points to and the folder stay as they were.
+TEST(Copy, RefusesLinksAndWhatIsNoPlainFile) {
+  CopyFolder folder;
+  const std::string outside = temp_path("outside");
+  const std::string base = folder.base();
+  const std::string left_alone = " is a symbolic link or not a file: it is left alone.\n";
+  struct Row {
+    const char* name;
+    std::string plant;  // what is put where: "link NAME", "dangling NAME", "folder NAME", "file NAME"
+    std::string base;
+    std::string err;
+  };
+  const std::vector<Row> rows = {
+      {"the copy a link", "link s.lot.tex", base, "morvik: " + base + ".tex" + left_alone},
+      {"the definitions a dangling link", "dangling s.lot.def", base, "morvik: " + base + ".def" + left_alone},
+      {"the record a link", "link s.lot.rec", base, "morvik: " + base + ".rec" + left_alone},
+      {"the copy a folder", "folder s.lot.tex", base, "morvik: " + base + ".tex" + left_alone},
+      {"the folder a link", "link sub", folder.path + "/sub/s.lot",
+       "morvik: " + folder.path + "/sub is a symbolic link or not a folder: nothing is written there.\n"},
+      {"the folder a link, with a slash after it", "link sub", folder.path + "/sub//s.lot",
+       "morvik: " + folder.path + "/sub is a symbolic link or not a folder: nothing is written there.\n"},
+      {"the folder a file", "file sub", folder.path + "/sub/s.lot",
+       "morvik: " + folder.path + "/sub is a symbolic link or not a folder: nothing is written there.\n"},
+      {"no folder", "", folder.path + "/none/s.lot",
+       "morvik: cannot write the copy " + folder.path + "/none/s.lot: " + folder.path +
+           "/none: No such file or directory\n"},
+  };
+  for (const Row& row : rows) {
+    folder.empty();
+    std::filesystem::remove_all(outside);
+    std::filesystem::create_directory(outside);
+    std::ofstream(outside + "/s.lot.tex") << "victim\n";
+    for (const char* suffix : {".tex", ".def", ".rec"}) std::ofstream(base + suffix) << "old" << suffix << "\n";
+    const std::string kind = row.plant.substr(0, row.plant.find(' '));
+    const std::string at = folder.path + "/" + row.plant.substr(row.plant.find(' ') + 1);
+    if (!row.plant.empty()) std::filesystem::remove(at);
+    if (kind == "link") std::filesystem::create_symlink(at.ends_with("sub") ? outside : outside + "/s.lot.tex", at);
+    if (kind == "dangling") std::filesystem::create_symlink(outside + "/none", at);
+    if (kind == "folder") std::filesystem::create_directory(at);
+    if (kind == "file") std::ofstream(at) << "a file\n";
+    const std::vector<std::string> before = folder.listing();
+    const Outcome r = run({"--copy=" + row.base, "--stamp=" + kStamp}, kLine, In::Unwritten);
+    EXPECT_EQ(r.out, "") << row.name;
+    EXPECT_EQ(r.err, row.err) << row.name;
+    EXPECT_EQ(r.status, 2) << row.name;
+    EXPECT_EQ(folder.listing(), before) << row.name;
+    EXPECT_EQ((std::vector<std::string>{"s.lot.tex: victim\n"}), CopyFolder::listing_of(outside)) << row.name;
+  }
+  std::filesystem::remove_all(outside);
+}
+
+// Mistakes with the options are reported as the others are, with the
+// usage, before anything is made.
+TEST(Copy, CommandLineMistakes) {
+  CopyFolder folder;
+  const std::string option = "--copy=" + folder.base();
+  const std::string no_base = "morvik: a file name is missing: --copy=BASE\n" + kUsage;
+  const std::string no_text = "morvik: a text is missing: --stamp=TEXT\n" + kUsage;
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::vector<Row> rows = {
+      {"--copy twice", {option, "-n", option}, "morvik: option given twice: --copy\n" + kUsage},
+      {"--stamp twice", {"--stamp=a", option, "--stamp=b"}, "morvik: option given twice: --stamp\n" + kUsage},
+      {"no BASE", {"--copy"}, no_base},
+      {"an empty BASE", {"--copy=", "--stamp=a"}, no_base},
+      {"a folder for BASE", {"--copy=" + folder.path + "/"}, no_base},
+      {"no TEXT", {option, "--stamp"}, no_text},
+      {"an empty TEXT", {option, "--stamp="}, no_text},
+      {"a TEXT of two lines", {option, "--stamp=a\nb"}, "morvik: the stamp holds a line feed: --stamp=TEXT\n" + kUsage},
+      {"--stamp alone", {"--stamp=a"}, "morvik: --stamp=TEXT needs --copy=BASE\n" + kUsage},
+      {"with --definitions", {option, "--definitions=" + folder.path + "/d"},
+       "morvik: --copy and --definitions cannot be given together\n" + kUsage},
+      {"a longer option name", {"--copyto=" + folder.base()}, "morvik: unknown option --copyto=" + folder.base() + "\n" + kUsage},
+      {"with --version", {"--version", option}, "morvik: too many arguments\n" + kUsage},
+  };
+  for (const Row& row : rows) {
+    const Outcome r = run(row.args, kLine, In::Unwritten);
+    EXPECT_EQ(r.out, "") << row.name;
+    EXPECT_EQ(r.err, row.err) << row.name;
+    EXPECT_EQ(r.status, 2) << row.name;
+    EXPECT_EQ(folder.listing(), std::vector<std::string>{}) << row.name;
   }
 }
 
