@@ -152,10 +152,28 @@ inline void align_stretch(Pass& pass) {
   pass.aligned = true;
 }
 
-// Inside a stretch only identifiers are longer than one byte.
+// Inside a stretch only identifiers and UTF-8 characters are longer than
+// one byte; the only bytes above 127 in it are those of well-formed
+// characters, so a continuation byte goes on with the one before it.
 bool starts_token(const char* text, std::size_t i) {
-  return i == 0 || !(kIsLetterOrDigit[static_cast<unsigned char>(text[i - 1])] &&
-                     kIsLetterOrDigit[static_cast<unsigned char>(text[i])]);
+  const auto c = static_cast<unsigned char>(text[i]);
+  if (is_utf8_continuation(c)) return false;
+  return i == 0 || !(kIsLetterOrDigit[static_cast<unsigned char>(text[i - 1])] && kIsLetterOrDigit[c]);
+}
+
+// The end of the well-formed UTF-8 character at p, when its bytes and the
+// one after them are buffered; else 0. Such a character is a token that
+// the writer copies as it stands, as it does plain text, so it stays in
+// the stretch instead of going through match_token and the writer's
+// handler; a byte above 127 that begins none is shown by its value, and
+// still goes to the writer as a token of its own.
+inline std::size_t utf8_end(const Pass& pass, std::size_t p) {
+  const Utf8Lead& lead = kUtf8Leads[pass.s[p]];
+  if (lead.length == 0 || p + lead.length >= pass.end) return 0;
+  for (std::size_t i = 1; i < lead.length; ++i) {
+    if (!continues_utf8(lead, i, pass.s[p + i])) return 0;
+  }
+  return p + lead.length;
 }
 
 // Writes the stretch up to p as it stands and moves both columns past it.
@@ -269,7 +287,7 @@ void convert_common_tokens(Conversion& run) {
   for (;;) {
     if (p + 1 >= end) break;
     if (const std::uint8_t action = action_at(s, p); (action & kStopHere) == 0) {  // text written as it stands
-      pass.aligned = false;
+      if (p == pass.unwritten) pass.aligned = false;  // else the stretch goes on after a UTF-8 character
       p = keywords_bold(pass.layout) ? pass_plain_text<true>(pass, p, action) : pass_plain_text<false>(pass, p, action);
     }
     // The stops by how often they come: line feeds, gaps, tabs.
@@ -307,6 +325,13 @@ void convert_common_tokens(Conversion& run) {
       handle_tabs(pass.layout, q - p);
       p = pass.unwritten = q;
       continue;
+    }
+    if (c >= 0x80) {
+      if (const std::size_t q = utf8_end(pass, p); q != 0) {  // a character, written as it stands
+        if (p == pass.unwritten) pass.aligned = false;
+        p = q;
+        continue;
+      }
     }
     if (kIsLetterOrDigit[c]) {  // an identifier that goes on with an underscore
       while (p > pass.unwritten && kIsLetterOrDigit[s[p - 1]]) --p;

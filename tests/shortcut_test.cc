@@ -22,6 +22,13 @@ void expect_same(const std::string& text, std::size_t chunk) {
   }
 }
 
+// 150 Greek letters: 300 bytes without a break.
+const std::string kGreekRun = [] {
+  std::string run;
+  for (int i = 0; i < 150; ++i) run += "\xce\xb1";
+  return run;
+}();
+
 // Pieces that meet at every kind of boundary the shortcut decides on:
 // keywords and near-keywords, identifiers with underscores, the one-byte
 // tokens that join with what follows, blanks, line ends and comments.
@@ -31,6 +38,12 @@ const std::vector<std::string> kPieces = {
     "x1", "i",  "I",  "in", "is", "process", "Process", "ProcessX", "stop", "endproc", "EndProc", "s",
     "seq_no", "of", "ofsort", "specification", "choice", "0", "[]", "->", ":=", "|||",
     "for", "forall", "FormalSorts", "formal", "endtype", "endtypes", "i_",
+    // UTF-8: characters of two, three and four bytes, which stay in the
+    // shortcut's stretches, a run of them long enough for the breaks of
+    // long words, and malformed bytes, which are shown by their value:
+    // truncated, a surrogate, an over-long form, a stray continuation.
+    "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80", std::string(300, 'x') + "\xce\xb1", kGreekRun,
+    "\xe2\x82", "\xed\xa0\x80", "\xc0\xaf", "\xbf", std::string(1, '\0'),
 };
 
 TEST(Shortcut, AgreesWithTheTokenLoop) {
@@ -41,6 +54,20 @@ TEST(Shortcut, AgreesWithTheTokenLoop) {
     for (int i = 0; i < pieces; ++i) text += kPieces[random() % kPieces.size()];
     // Small reads put the buffer's end at every place in the text.
     expect_same(text, 1 + random() % 13);
+  }
+}
+
+// A word longer than the limit of a run is split before a character,
+// never inside one: the limit falls at every offset of characters of
+// two, three and four bytes.
+TEST(Shortcut, SplitsLongWordsOfUtf8BetweenCharacters) {
+  for (std::string_view character : {"\xce\xb1", "\xe2\x82\xac", "\xf0\x9f\x98\x80"}) {
+    for (std::size_t offset = 0; offset < 4; ++offset) {
+      std::string text(offset, 'x');
+      while (text.size() < 2000) text += character;
+      text += "\n";
+      for (std::size_t chunk : {std::size_t{8192}, std::size_t{61}}) expect_same(text, chunk);
+    }
   }
 }
 
