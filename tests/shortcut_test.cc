@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/shortcut.h"
 #include "tests/test_support.h"
 
 namespace morvik {
@@ -15,10 +16,18 @@ namespace {
 
 using testing::convert;
 
+// The shortcut finds its stops by the map (where the processor has the
+// instructions for it) and by the table of pairs alike.
 void expect_same(const std::string& text, std::size_t chunk) {
   for (bool numbered : {false, true}) {
-    EXPECT_EQ(convert(text, numbered, chunk), convert(text, numbered, chunk, true))
-        << "input: " << ::testing::PrintToString(text) << " chunk " << chunk;
+    const std::string expected = convert(text, numbered, chunk, true);
+    for (StopScan scan : {StopScan::Table, StopScan::Map, StopScan::Chosen}) {
+      set_stop_scan(scan);
+      EXPECT_EQ(convert(text, numbered, chunk), expected)
+          << "input: " << ::testing::PrintToString(text) << " chunk " << chunk << " scan "
+          << static_cast<int>(scan);
+    }
+    set_stop_scan(StopScan::Chosen);
   }
 }
 
@@ -67,6 +76,20 @@ TEST(Shortcut, SplitsLongWordsOfUtf8BetweenCharacters) {
       while (text.size() < 2000) text += character;
       text += "\n";
       for (std::size_t chunk : {std::size_t{8192}, std::size_t{61}}) expect_same(text, chunk);
+    }
+  }
+}
+
+// The map of stops covers 64 bytes at a time and looks at the bytes on
+// either side of each: every kind of stop falls at every offset of a
+// block, after a letter (inside an identifier) and after a space.
+TEST(Shortcut, AgreesAtEveryOffsetOfTheMap) {
+  for (std::string_view piece :
+       {"in", "i ", "I(", "is_x", "  ", "(*", "*)", ":=", ",,", "\t", "\xc3\xa9", "x_y", "\n"}) {
+    for (std::size_t offset = 0; offset < 140; ++offset) {
+      const std::string text = std::string(offset, 'a') + std::string(piece) + " " + std::string(offset, ' ') +
+                               std::string(piece) + " stop\n";
+      expect_same(text, 8192);
     }
   }
 }
