@@ -16,4 +16,16 @@ struct Conversion;
 /// goes on from there exactly as if it had matched every token itself.
 void convert_common_tokens(Conversion& run);
 
+/// How the shortcut finds the bytes where it must look: by a map of 64
+/// bytes at a time made with vector instructions (on x86-64 with AVX2), or
+/// byte by byte with a table of byte pairs. Both give the same output; the
+/// map is faster where stops are few and identifiers long, the table where
+/// short tokens are dense, so by default each pass over the buffer takes
+/// the one that a sample of the buffer favours. The tests compare the two.
+enum class StopScan { Chosen, Table, Map };
+
+/// Sets how the stops are found; false when the map is asked for and the
+/// processor or the build has none (the table is used then).
+bool set_stop_scan(StopScan scan);
+
 }  // namespace morvik

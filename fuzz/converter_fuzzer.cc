@@ -69,6 +69,7 @@
 #include <vector>
 
 #include "driver/converter.h"
+#include "driver/shortcut.h"
 #include "fuzz/latex_decoder.h"
 #include "scanner/input_buffer.h"
 #include "scanner/token_rules.h"
@@ -710,10 +711,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_tokens(text, whole);
   check_against_oracle(text, o, reference);
 
-  // The shortcut through plain text changes nothing.
+  // The shortcut through plain text changes nothing, whether it finds its
+  // stops by the map or by the table of pairs.
   const Outcome one_by_one = convert(text, o, false, unwatched<Matching::TokenByToken>);
   require(one_by_one.fatal == reference.fatal && one_by_one.output == reference.output,
           "handling every token on its own gives another output than the shortcut through plain text");
+  for (StopScan scan : {StopScan::Map, StopScan::Table}) {
+    set_stop_scan(scan);
+    const Outcome scanned = convert(text, o, false);
+    set_stop_scan(StopScan::Chosen);
+    require(scanned.fatal == reference.fatal && scanned.output == reference.output,
+            scan == StopScan::Map ? "the shortcut gives another output by the map of stops"
+                                  : "the shortcut gives another output by the table of pairs");
+  }
 
   // The definitions change nothing in the output; the shortcut and the token
   // loop report the same, in lines the package can read.

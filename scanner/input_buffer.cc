@@ -43,7 +43,7 @@ struct Staging {
 Staging staged;
 
 // The staging block starts on a cache line of its own after the buffer.
-constexpr std::size_t kStagingOffset = (kCapacity + kEndMarkers + kCopySlack + 63) / 64 * 64;
+constexpr std::size_t kStagingOffset = (kCapacity + std::max(kEndMarkers + kCopySlack, kScanSlack) + 63) / 64 * 64;
 
 void create_buffer() {
   if (!source_chosen) {

@@ -25,6 +25,9 @@ inline constexpr char kEndMarker = '\n';
 /// Bytes after the end markers that are never matched but may be read, so
 /// that the text of a short token can be copied in one 16-byte move.
 inline constexpr std::size_t kCopySlack = 16;
+/// Bytes after the valid data that the shortcut's scan may read: it maps
+/// 64 bytes from a position up to the end, and the byte after them.
+inline constexpr std::size_t kScanSlack = 65;
 
 /// Where the bytes come from. `read` stores up to `size` bytes at `dst` and
 /// returns how many it stored, 0 at the end of the input, -1 on a read error.
@@ -41,7 +44,7 @@ struct InputSource {
 /// sees it through scan_window and moves on with consume_to (token_rules.h).
 /// Offsets count from `storage`.
 struct InputBuffer {
-  char* storage = nullptr;        ///< kCapacity + kEndMarkers + kCopySlack bytes
+  char* storage = nullptr;        ///< kCapacity + kScanSlack bytes at least (see kStagingOffset)
   std::size_t data_length = 0;    ///< valid bytes in storage
   std::size_t token_start = 0;    ///< where the token being matched begins
   std::size_t scan_position = 0;  ///< how far the matcher has consumed

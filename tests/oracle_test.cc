@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/shortcut.h"
 #include "tests/oracle.h"
 #include "tests/test_support.h"
 #include "writer/output.h"
@@ -26,6 +27,7 @@ struct Mode {
   bool token_by_token;
   std::size_t chunk;  // 0: reads of 1 to 13 bytes, drawn at random
   Streams streams;
+  StopScan scan = StopScan::Chosen;  // how the shortcut finds its stops
 };
 
 constexpr Mode kModes[] = {
@@ -36,7 +38,18 @@ constexpr Mode kModes[] = {
     {"shortcut, line-buffered output", false, 8192, {false, true}},
     {"shortcut, terminal input and output", false, 8192, {true, true}},
     {"token loop, terminal input", true, 8192, {true, false}},
+    {"shortcut by the map of stops", false, 8192, {}, StopScan::Map},
+    {"shortcut by the table of pairs", false, 8192, {}, StopScan::Table},
+    {"shortcut by the map, small reads", false, 0, {}, StopScan::Map},
 };
+
+// The output of a run in the mode, with reads of `chunk` bytes.
+std::string convert_in(const Mode& m, const std::string& text, bool numbered, std::size_t chunk) {
+  set_stop_scan(m.scan);
+  std::string output = testing::convert(text, numbered, chunk, m.token_by_token, m.streams);
+  set_stop_scan(StopScan::Chosen);
+  return output;
+}
 
 using Tokens = std::vector<std::pair<std::string_view, std::size_t>>;  // kind names and lengths
 
@@ -93,7 +106,7 @@ bool agrees(const std::string& text, std::mt19937& random) {
     const std::string expected = oracle::convert(text, numbered).latex;
     for (const Mode& m : kModes) {
       const std::size_t chunk = m.chunk != 0 ? m.chunk : 1 + random() % 13;
-      const std::string output = testing::convert(text, numbered, chunk, m.token_by_token, m.streams);
+      const std::string output = convert_in(m, text, numbered, chunk);
       if (output != expected) {
         ADD_FAILURE() << "output differs from the model's (" << m.name << ", reads of " << chunk << ")"
                       << (numbered ? ", numbered" : "") << " " << difference(output, expected) << "\n  " << input;
@@ -164,8 +177,7 @@ TEST(Oracle, KnownOutputs) {
     EXPECT_EQ(oracle::convert(k.input, k.numbered).latex, k.output)
         << "the model, input: " << ::testing::PrintToString(k.input);
     for (const Mode& m : kModes) {
-      EXPECT_EQ(testing::convert(k.input, k.numbered, m.chunk != 0 ? m.chunk : 3, m.token_by_token, m.streams),
-                k.output)
+      EXPECT_EQ(convert_in(m, k.input, k.numbered, m.chunk != 0 ? m.chunk : 3), k.output)
           << m.name << ", input: " << ::testing::PrintToString(k.input);
     }
   }
@@ -239,7 +251,7 @@ TEST(Oracle, AgreesOnLongLinesAndWords) {
     const std::string expected = oracle::convert(text, numbered, {line, word}).latex;
     for (const Mode& m : kModes) {
       const std::size_t chunk = m.chunk != 0 ? m.chunk : 1 + random() % 13;
-      const std::string output = testing::convert(text, numbered, chunk, m.token_by_token, m.streams);
+      const std::string output = convert_in(m, text, numbered, chunk);
       if (output != expected) {
         ADD_FAILURE() << "output differs from the model's with lines of " << line << " and words of " << word
                       << " bytes (" << m.name << ", reads of " << chunk << ") " << difference(output, expected)

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "scanner/byte_rules.h"
 #include "writer/output.h"
 
 namespace morvik {
@@ -94,6 +95,14 @@ char* put_plain_mended(char* next, const char* text, std::size_t size, TokenStar
     if (is_blank(c)) {
       out.put_char(c);
       run = 0;
+      continue;
+    }
+    // The bytes after the first of a UTF-8 character (the only bytes above
+    // 127 that plain text holds) stay with it: the token loop writes the
+    // character whole, after one look before its first byte.
+    if (is_utf8_continuation(static_cast<unsigned char>(c))) {
+      out.put_char(c);
+      ++run;
       continue;
     }
     const bool split = run >= output_state.limits.word;
