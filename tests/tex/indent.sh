@@ -26,7 +26,10 @@ checks=all  # fail (lib.sh) goes on after a failed check
 # (tab stop 3, 12 em in); 8 (a tab) and 10 (a tab, two spaces).
 printf '    alpha [a] ;\n      beta [b] ;\n    theta ;             iota ;\n' >spaces.lot
 printf '\tgamma [a] ;\n\t  delta [b] ;\n' >tabs.lot
-for f in spaces tabs; do "$morvik" <$f.lot >$f.tex || { echo "morvik failed"; exit 1; }; done
+# 250 and 260 columns, which morvik writes as two \hspace each (100 em
+# and the rest): a gobble comes off both.
+awk 'BEGIN { printf "%250skappa ;\n%260slambda ;\n", "", "" }' >deep.lot
+for f in spaces tabs deep; do "$morvik" <$f.lot >$f.tex || { echo "morvik failed"; exit 1; }; done
 # Sender's lines are nested 4 and 6 columns deep.
 cat >spec.lot <<'LOT'
 specification Proto [a] : noexit
@@ -62,6 +65,8 @@ cat >doc.tex <<'DOC'
 \lotosfile[autogobble]{tabs}
 \lotosfile[gobble=2,autogobble]{spaces}
 \lotosfile[autogobble,gobble=1]{tabs}
+\lotosfile[gobble=240]{deep}
+\lotosfile[autogobble]{deep}
 \lotosfile[lines={process Protocol/Sender}]{spec}
 \lotosfile[lines={process Protocol/Sender},autogobble]{spec}
   \begin{lotoscode}[n, autogobble]
@@ -92,6 +97,10 @@ beta 4 1
 iota 4 10
 gamma 3 3.5
 delta 3 4.5
+kappa 1 5
+lambda 1 10
+kappa 2 0
+lambda 2 5
 process 1 2
 epsilon 1 3
 process 2 0
