@@ -101,10 +101,11 @@ sed 's/ *\([],;:![]\) */ \1 /g' long.lot | tr -s ' \n' '\n\n' | grep . >source.w
 [ "$(wc -l <source.words)" -gt 80 ] || exit 2
 for listing in 1 2 3; do
   # the words of the listing: the page and, on the second page, the
-  # column; numbers apart
+  # column; numbers and break marks (shown, not copied; the arrow of
+  # LuaTeX's Type 1 font reads as &) apart
   awk -v l=$listing -v mid="$(columns long-doc | awk 'NR == 3 { print $1 * 72 / 72.27 - .5 }')" '
     { col = ($1 == 1) ? 1 : ($1 == 2 ? (($2 < mid) ? 2 : 3) : 4) }
-    col == l && $6 !~ /^[0-9]+$/ { print $6 }' long-doc.words |
+    col == l && $6 !~ /^[0-9]+$/ && $6 != "↘" && $6 != "&amp;" { print $6 }' long-doc.words |
     sed 's/\([],;:![]\)/ \1 /g' | tr -s ' ' '\n' | grep . >listing$listing.words
   cmp -s source.words listing$listing.words ||
     { fail "listing $listing: the words are not those of the source, once each and in order:"
@@ -228,7 +229,8 @@ if command -v pdffonts >/dev/null 2>&1; then
 fi
 
 # ---------------------------------------------------------------- copy
-# Text copied from a listing is its source: the operators as written, an
+# Text copied from a listing (the real pdftotext, not the shown view of
+# lib.sh) is its source: the operators as written, an
 # underscore without a space after it, no mark of a broken line (T1 on
 # pdflatex, as OT1 has no underscore character).
 printf '%s\n' 'process REC_Nat_X [a, b] : exit :=' \
@@ -241,11 +243,11 @@ if [ -z "$t1" ] || kpsewhich lmodern.sty >/dev/null 2>&1; then
     '\begin{document}' '\lotosfile{copy.tex}' '\begin{minipage}{10em}\lotosfile{copy.tex}\end{minipage}' \
     '\end{document}' >copy-doc.tex
   compile copy-doc 1
-  pdftotext copy-doc.pdf - | sed 's/^ *//' | grep . | head -2 >copied.txt
+  command pdftotext copy-doc.pdf - | sed 's/^ *//' | grep . | head -2 >copied.txt
   sed 's/^ *//' copy.lot | cmp -s - copied.txt ||
     { fail "text copied from a listing is not its source:"; cat copied.txt; }
   # the broken copy: the same words, and no mark
-  pdftotext copy-doc.pdf - | grep -q '↘' && fail "the mark of a broken line is copied"
+  command pdftotext copy-doc.pdf - | grep -q '↘' && fail "the mark of a broken line is copied"
 else
   echo "lmodern not found: the copied text on pdflatex is not checked"
 fi

@@ -75,7 +75,7 @@ EOF
 cd "$work" || exit 2
 compile_tex -runs 1 -halt-on-error -pdf doc || exit 1
 if [ -n "$expect" ]; then
-  pdftotext -enc UTF-8 doc.pdf doc.txt || exit 1
+  command pdftotext -enc UTF-8 doc.pdf doc.txt || exit 1
   missing=0
   while IFS= read -r line; do
     [ -z "$line" ] && continue

@@ -75,7 +75,7 @@ $bad
 EOF
 
 compile_tex -runs 1 -halt-on-error -pdf doc || exit 1
-pdftotext -enc UTF-8 doc.pdf doc.txt || exit 1
+command pdftotext -enc UTF-8 doc.pdf doc.txt || exit 1
 # the log with its lines of 79 characters joined up again
 tr -d '\n' <doc.log >log.txt
 

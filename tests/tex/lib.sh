@@ -128,3 +128,29 @@ compile_tex() {
 cases_of() {
   sed -n '/^case \$case in$/,/^esac$/s/^  \([a-z.|]*\)).*/\1/p' "$1" | tr '|' '\n'
 }
+
+# The checks of what the pages show read the PDF as shown: pdftotext and
+# pdftohtml are given a copy with its ActualText spans taken out (the
+# package sets a listing's lines with the text a reader copies, which has
+# no line numbers and the operators as typed; copytext.sh checks that
+# text, with `command pdftotext`).  The copy, FILE.shown.pdf, is made
+# with mutool, uncompressed, /ActualText renamed so that no reader knows
+# it; without mutool the script is skipped.
+shown_pdf() {
+  need mutool
+  command mutool clean -d "$1" "$1.shown-tmp" >/dev/null 2>&1 || { echo "mutool could not read $1"; exit 2; }
+  LC_ALL=C sed 's#/ActualText#/ActualTexN#g' "$1.shown-tmp" >"$1.shown.pdf" && rm -f "$1.shown-tmp"
+}
+shown_call() {
+  shown_tool=$1; shift
+  shown_args=''
+  for shown_arg; do
+    case $shown_arg in
+      *.pdf) if [ -f "$shown_arg" ]; then shown_pdf "$shown_arg"; shown_arg=$shown_arg.shown.pdf; fi ;;
+    esac
+    shown_args="$shown_args '$(printf '%s' "$shown_arg" | sed "s/'/'\\\\''/g")'"
+  done
+  eval "command $shown_tool $shown_args"
+}
+pdftotext() { shown_call pdftotext "$@"; }
+pdftohtml() { shown_call pdftohtml "$@"; }

@@ -197,7 +197,8 @@ made() {
   f=$1; shift
   [ -e "$f" ] || "$@" >"$f" || { rm -f "$f"; return 1; }
 }
-pdftext() { pdftotext -enc UTF-8 doc.pdf - ; }
+# the text a reader copies (the real pdftotext, not lib.sh's view of the page)
+pdftext() { command pdftotext -enc UTF-8 doc.pdf - ; }
 # pattern [-i ]ERE: sets opts to grep's options for ERE (-i: in any case)
 # and re to ERE
 pattern() {
