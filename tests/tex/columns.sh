@@ -85,9 +85,9 @@ for name in stops columns-all without; do compile_tex -runs 1 -pdf $name || exit
 words stops >stops.txt && words without >without.txt && words columns-all >columns-all.txt
 cmp -s stops.txt without.txt || fail "gaps=stops with the marks differs from the fragments without them (stops.txt, without.txt)"
 # the same words, whatever lines are broken and pages end elsewhere (the
-# mark of a broken line left out)
+# mark of a broken line left out: its arrow reads as & on lualatex)
 mark=$(printf '\342\206\230')
-awk -v mark="$mark" '$1 != "page" && $NF != mark { print $NF }' stops.txt | LC_ALL=C sort >stops.words
-awk -v mark="$mark" '$1 != "page" && $NF != mark { print $NF }' columns-all.txt | LC_ALL=C sort >columns.words
+awk -v mark="$mark" '$1 != "page" && $NF != mark && $NF != "&amp;" { print $NF }' stops.txt | LC_ALL=C sort >stops.words
+awk -v mark="$mark" '$1 != "page" && $NF != mark && $NF != "&amp;" { print $NF }' columns-all.txt | LC_ALL=C sort >columns.words
 cmp -s stops.words columns.words || fail "gaps=columns sets other words than gaps=stops (stops.words, columns.words)"
 finish "columns on $engine" "$# fragments"
