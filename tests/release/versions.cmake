@@ -46,8 +46,8 @@ file(GLOB code_files RELATIVE ${SOURCE} ${SOURCE}/latex/morvik-*.code.tex)
 foreach(code ${code_files})
   check(${code} "\\ProvidesFile version" "^\\\\ProvidesFile{morvik-[a-z]+\\.code\\.tex}\\[[0-9/]+ v${v} ")
 endforeach()
-check(latex/morvik-convert.code.tex "version of morvik the package expects (\\c__morvik_version_str)"
-  "^\\\\str_const:Nn \\\\c__morvik_version_str { morvik~${v} }")
+check(latex/morvik-convert.code.tex "version of morvik the package expects (\\c__morvik_convert_version_str)"
+  "^\\\\str_const:Nn \\\\c__morvik_convert_version_str { morvik~${v} }")
 check(latex/morvik-doc.tex "\\date version" "^\\\\date{v${v},")
 check(man/morvik.1 ".TH version" "^\\.TH MORVIK 1 [^ ]+ \"morvik ${v}\"")
 check(NEWS.md "section of the version" "^## ${v}( |$)")

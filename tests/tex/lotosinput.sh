@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Checks \lotosinput, which converts LOTOS text while the document compiles
 # and keeps the copies in _morvik-doc/, each with its record (the format:
-# the comment on the shell code in latex/morvik-convert.code.tex).
+# the comment on the shell code in latex/morvik-shell.code.tex).
 #
 #   lotosinput.sh SCENARIO ENGINE MORVIK LATEXDIR WORKDIR LOT
 #   lotosinput.sh --cases   prints SCENARIO.ENGINE for each test, for CMake
