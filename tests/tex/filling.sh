@@ -87,9 +87,13 @@ awk '$5 ~ /^CASE-/ { name = substr($5, 6); next } name { printf "%s %.3f\n", nam
   done
   printf 'CASE-fill\n\n\\lotosfile{fill.tex}\nCASE-end\n\\end{document}\n'; } >set.tex
 compile set
+# a row that is only the mark of a broken line (its arrow reads as & on
+# lualatex) is no line of the listing
+mark=$(printf '\342\206\230')
 grep -q 'wider' set.log && fail "a word is set smaller: $(grep -A1 wider set.log | tr -s ' \n' ' ')"
 for name in $names; do
-  rows=$(awk -v n=$name '$5 ~ /^CASE-/ { on = ($5 == "CASE-" n); next } on' set.rows | wc -l)
+  rows=$(awk -v n=$name -v mark="$mark" '$5 ~ /^CASE-/ { on = ($5 == "CASE-" n); next }
+    on && !(NF == 5 && ($5 == mark || $5 == "&amp;"))' set.rows | wc -l)
   [ "$rows" -eq 2 ] || fail "$name: $rows lines, not 2"
 done
 # every character of the runs on the page (copied text drops a - at the
@@ -103,7 +107,8 @@ done
 # the pieces of the long lines: each but the last of a line reaches 70 % of
 # its room, from its left to the right of the text (the first row's right
 # end, at most, gives it)
-awk '$5 == "CASE-fill" { on = 1; next } $5 == "CASE-end" { on = 0 } on' set.rows >fill.rows
+awk -v mark="$mark" '$5 == "CASE-fill" { on = 1; next } $5 == "CASE-end" { on = 0 }
+  on && !(NF == 5 && ($5 == mark || $5 == "&amp;"))' set.rows >fill.rows
 [ "$(wc -l <fill.rows)" -ge 8 ] || fail "the long lines take $(wc -l <fill.rows) rows"
 awk -v tw="$(awk '$5 == "CASE-fill" { print $2 }' set.rows)" '
   { row[NR] = $0; l[NR] = $2; r[NR] = $3; first[NR] = ($5 == "PRINT") }
