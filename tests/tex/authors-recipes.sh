@@ -64,7 +64,7 @@ for round in 1 2; do
   cmp -s paper.tex ../paper.tex.orig || fail "latexmk, round $round: paper.tex changed"
   touch paper.lot
 done
-"$morvik" <lotos/paper.lot | cmp -s - _morvik-paper/lotos_2F_paper.lot.tex || fail "latexmk: no copy"
+"$morvik" $(copy_options) <lotos/paper.lot | cmp -s - _morvik-paper/lotos_2F_paper.lot.tex || fail "latexmk: no copy"
 "$morvik" -n --links <lotos/paper.lot | cmp -s - lotos/paper-n.tex || fail "latexmk: wrong lotos/paper-n.tex"
 grep -q '^\\morvikdefinition{process}{Guards}' lotos/paper-n.def || fail "latexmk: no definitions in lotos/paper-n.def"
 grep -q 'morvik Error' paper.log && fail "latexmk: lines= by name failed: $(grep -A2 'morvik Error' paper.log)"
@@ -83,7 +83,7 @@ sed -i 's/\\usepackage{morvik}/\\usepackage[outputdir=build]{morvik}/' paper.tex
 cp paper.tex ../paper.tex.orig
 latexmk -outdir=build </dev/null >latexmk.out 2>&1 || { tail -20 latexmk.out; fail "latexmk -outdir=build"; }
 cmp -s paper.tex ../paper.tex.orig || fail "latexmk -outdir: paper.tex changed"
-"$morvik" --links <lotos/paper.lot | cmp -s - build/_morvik-paper/lotos_2F_paper.lot.tex ||
+"$morvik" $(copy_options) <lotos/paper.lot | cmp -s - build/_morvik-paper/lotos_2F_paper.lot.tex ||
   fail "latexmk -outdir: no copy in build/_morvik-paper: $(ls build)"
 grep -q '^!' build/paper.log && fail "latexmk -outdir: errors: $(grep -A3 '^!' build/paper.log | head)"
 [ -s build/paper.pdf ] || fail "latexmk -outdir: no build/paper.pdf"

@@ -93,7 +93,7 @@ numbered=$(ls $copies/_2B_code-*.lot+n.tex 2>/dev/null) plain=$(ls $copies/_2B_c
   [ "$(echo "$plain" | grep -c '/_2B_code-[0-9A-F]\{32\}\.lot\.tex$')" -eq 1 ] || fail "no copies of the bodies: $(ls $copies)"
 # the body reached morvik as typed, its tab too
 printf '%s\n' 'process Sender[s] : exit :=   (* 100% \ { } # ~ mark *)' "${tab}s; exit" endproc |
-  "$morvik" -n | cmp -s - "$numbered" || fail "the body did not reach morvik as typed"
+  "$morvik" -n $(copy_options) | cmp -s - "$numbered" || fail "the body did not reach morvik as typed"
 for text in 'Hiding with hide g in P[g]' 'b → c' 'exit endproc' 'x % # { \ ∼' 'In a note, a' \
     'choice x in [a]' 'Piece 24: P24' 'Listing 1: The sender hide s in S[s]' 'process Sender[s] : exit :=' \
     '(* 100% \ { } # ∼ mark *)' 'After the sender.' 'stop (* last *)' 'Text after the end.'; do

@@ -122,6 +122,15 @@ compile_tex() {
   done
 }
 
+# copy_options: the options of morvik beside -n that every copy the
+# package makes is converted with, as the form of a record in
+# $latexdir/morvik-convert.code.tex names them (but definitions, which the
+# copy holds in a file of its own); one per line, for $(copy_options).
+copy_options() {
+  sed -n 's/.*{ md5=MD5~options=OPTIONS,\([^~]*\)~VERSION }.*/\1/p' "$latexdir/morvik-convert.code.tex" |
+    tr , '\n' | grep -v '^definitions$' | sed 's/^/--/'
+}
+
 # cases_of SCRIPT: the case names of the table `case $case in` ... `esac`
 # of SCRIPT, one per line (the arms "NAME)" and "NAME|NAME)", the
 # catch-all left out); what a script prints for --cases.

@@ -96,7 +96,7 @@ log_text() { sed 's/^(morvik) *//' doc.log | tr '\n' ' ' | tr -s ' '; }
 in_log() { case $(log_text) in *"$1"*) ;; *) fail "the log does not say: $1" ;; esac; }
 
 # is_conversion COPY SOURCE [-n]: COPY holds what morvik writes for SOURCE
-is_conversion() { "$morvik" --links ${3:-} <"$2" | cmp -s - "$1"; }
+is_conversion() { "$morvik" $(copy_options) ${3:-} <"$2" | cmp -s - "$1"; }
 # snapshot: every file outside the copy folder, with its contents
 snapshot() { (cd .. && find . -path ./paper/$copies -prune -o -path ./paper/doc.\* -prune -o \
   -path ./paper/tex.out -prune -o -path ./paper/$copies.sh -prune -o -type f -print |
@@ -144,7 +144,7 @@ NAMES
   [ "$(ls $copies/*.rec | wc -l)" -eq 17 ] || fail "not 17 records"
   [ "$(ls $copies/*.def | wc -l)" -eq 17 ] || fail "not 17 files of definitions"
   [ -z "$(ls -A $copies | grep -v '\.\(tex\|rec\|def\)$')" ] || fail "files left in $copies: $(ls -A $copies)"
-  grep -qx "md5=$(md5sum <protocol.lot | cut -c1-32 | tr a-f A-F) options=-n,definitions,links $("$morvik" --version)" \
+  grep -qx "md5=$(md5sum <protocol.lot | cut -c1-32 | tr a-f A-F) options=-n,definitions,links,columns,comments,source-text $("$morvik" --version)" \
     $copies/protocol.lot+n.rec || fail "wrong record: $(cat $copies/protocol.lot+n.rec)"
   run "$withmorvik" -shell-escape; no_errors
   [ "$(shell_calls)" -eq 0 ] || fail "up-to-date copies were converted again"

@@ -8,8 +8,7 @@
 # A specification whose comments hold words named keep...: one with a gap
 # inside it (a field of its own), one line broken in pieces, one across a
 # page break, an excerpt (lines=) that starts inside a comment, and a
-# \lotosinline piece (converted with --comments by a morvik on the PATH
-# that adds it): with commentstyle=\itshape and keywordstyle=\sffamily\bfseries
+# \lotosinline piece (the package converts it with --comments): with commentstyle=\itshape and keywordstyle=\sffamily\bfseries
 # every word of a comment is in Computer Modern italic, every keyword in
 # bold sans serif and every other word upright (roman).  A fragment without
 # the marks keeps its comments roman, its keywords still in sans serif.
@@ -24,12 +23,7 @@ checks=all failed=0
 
 rm -rf "$work" && mkdir -p "$work/bin" || exit 2
 cd "$work" || exit 2
-cat >bin/morvik <<WRAPPER
-#!/bin/sh
-[ "\${1:-}" = --version ] && exec "$morvik" --version
-exec "$morvik" --comments "\$@"
-WRAPPER
-chmod +x bin/morvik
+ln -s "$morvik" bin/morvik || exit 2
 
 {
   printf '%s\n' 'specification S [g] : noexit' 'behaviour' '  (* keepa  keepb' \

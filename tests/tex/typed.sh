@@ -44,7 +44,7 @@ no_marks() { ! ls MARK* >/dev/null 2>&1 || fail "$engine: a hidden command ran: 
 # is_copy BYTES [-n]: one copy of a body in the folder is morvik's output
 # for BYTES (printf's format)
 is_copy() {
-  printf "$1" | "$morvik" --links ${2:-} >want.tex
+  printf "$1" | "$morvik" $(copy_options) ${2:-} >want.tex
   for c in $copies/_2B_code-*.tex; do cmp -s want.tex "$c" && return 0; done
   fail "$engine: no copy is morvik's output for the bytes $1: $(ls $copies)"
 }
