@@ -441,7 +441,10 @@ inline std::size_t skip(Pass& pass, std::size_t p) {
 }
 
 // Aligns the output for the text at `unwritten`, unless it is aligned.
-inline void align_stretch(Pass& pass) {
+// This and write_stretch are always inlined: whole-program optimisation
+// otherwise makes them calls once the program grows (measured: 12 % more
+// instructions on the mix, all in the pass's own loads and stores).
+[[gnu::always_inline]] inline void align_stretch(Pass& pass) {
   if (pass.aligned) return;
   start_text(pass.layout, pass.out, pass.text[pass.unwritten]);
   pass.aligned = true;
@@ -472,7 +475,7 @@ inline std::size_t utf8_end(const Pass& pass, std::size_t p) {
 }
 
 // Writes the stretch up to p as it stands and moves both columns past it.
-inline void write_stretch(Pass& pass, std::size_t p) {
+[[gnu::always_inline]] inline void write_stretch(Pass& pass, std::size_t p) {
   if (p == pass.unwritten) return;  // often so, after a keyword or other token
   align_stretch(pass);
   const std::size_t length = p - pass.unwritten;

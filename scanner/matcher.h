@@ -192,10 +192,15 @@ constexpr int kUnknown = -2;   // the input goes on, but not yet buffered
 [[gnu::always_inline]] inline Match match_token(const unsigned char* s, const unsigned char* end, bool final, bool at_line_start) {
   using namespace matching;
   // The byte at offset i, when the rules need to look at it.
-  const auto at = [&](std::size_t i) { return s + i < end ? int{s[i]} : final ? kNoByte : kUnknown; };
+  // (The two helpers are always inlined: as calls, which whole-program
+  // optimisation makes of them once the program grows, they cost a third
+  // more on text of many comment delimiters.)
+  const auto at = [&](std::size_t i) __attribute__((always_inline)) {
+    return s + i < end ? int{s[i]} : final ? kNoByte : kUnknown;
+  };
   // The end of the run of bytes with `bits` from offset 1, or 0 when the
   // run reaches the end of the buffered text and the input goes on.
-  const auto run = [&](std::uint8_t bits) -> std::size_t {
+  const auto run = [&](std::uint8_t bits) __attribute__((always_inline)) -> std::size_t {
     // Copies of the first byte continue the run: lines of "-" or "=".
     std::size_t q = 1;
     if (s[1] == s[0]) q = skip_copies(s, 2, s[0]);

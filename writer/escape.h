@@ -93,7 +93,7 @@ inline bool is_utf8_sequence(const Token& token) {
 
 /// The delimiters need no escapes, so their text is copied as it stands.
 static_assert(kEscape['('].empty() && kEscape['*'].empty() && kEscape[')'].empty());
-inline void handle_comment_delimiter(LayoutState& layout, Output& out, const Token& token) {
+[[gnu::always_inline]] inline void handle_comment_delimiter(LayoutState& layout, Output& out, const Token& token) {
   start_text(layout, out, token.text[0]);
   layout.in_comment ^= 1;
   out.put_padded(token.text, token.length);

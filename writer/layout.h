@@ -36,7 +36,7 @@ extern const std::array<ShortText, kReadyIndentations> kIndentations;
 /// Appends "\hspace" of half an em for each of `columns` columns; a wider
 /// indentation is several, each of at most 100 em.
 [[gnu::cold]] char* put_long_indentation(char* next, std::int64_t columns);
-inline void put_indentation(Output& out, std::int64_t columns) {
+[[gnu::always_inline]] inline void put_indentation(Output& out, std::int64_t columns) {
   if (columns < kReadyIndentations) {
     out.put(kIndentations[static_cast<std::size_t>(columns)]);
   } else {

@@ -178,7 +178,7 @@ struct Output {
 
   /// Appends text that may be read up to 16 bytes past its end, such as a
   /// token's text in the input buffer.
-  void put_padded(const char* text, std::size_t size) {
+  [[gnu::always_inline]] void put_padded(const char* text, std::size_t size) {
     if (size > kShortCopy || room() < kShortCopy) {
       put_up_to_64(text, size);
       return;
